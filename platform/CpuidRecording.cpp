@@ -1,0 +1,77 @@
+#include "platform/CpuidRecording.h"
+
+#include <fstream>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace quarzel {
+
+namespace {
+
+bool ParseHex8(std::string_view text, uint32_t& value) {
+  if (text.size() != 8) return false;
+  value = 0;
+  for (char c : text) {
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+    else return false;
+    value = value << 4 | digit;
+  }
+  return true;
+}
+
+std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// "CPUID LLLLLLLL: EAX-EBX-ECX-EDX"
+bool ParseLine(std::string_view line, uint32_t& leaf, CpuidAnswer& answer) {
+  constexpr std::string_view kPrefix = "CPUID ";
+  constexpr size_t kLength = 6 + 8 + 2 + 4 * 8 + 3;
+  if (line.size() != kLength || line.substr(0, kPrefix.size()) != kPrefix) return false;
+  if (line.substr(14, 2) != ": " || line[24] != '-' || line[33] != '-' || line[42] != '-') {
+    return false;
+  }
+  return ParseHex8(line.substr(6, 8), leaf) && ParseHex8(line.substr(16, 8), answer.EAX) &&
+         ParseHex8(line.substr(25, 8), answer.EBX) && ParseHex8(line.substr(34, 8), answer.ECX) &&
+         ParseHex8(line.substr(43, 8), answer.EDX);
+}
+
+}  // namespace
+
+CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name) {
+  std::map<uint32_t, CpuidAnswer> leaves;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string_view text = TrimRight(line);
+    if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+    uint32_t leaf = 0;
+    CpuidAnswer answer;
+    if (!ParseLine(text, leaf, answer)) {
+      throw RecordingError(name + ":" + std::to_string(number) +
+                           ": not a line of the form \"CPUID LLLLLLLL: EAX-EBX-ECX-EDX\"");
+    }
+    leaves.emplace(leaf, answer);  // the first answer for a leaf wins
+  }
+  if (in.bad()) throw RecordingError(name + ": cannot be read");
+  if (leaves.empty()) return std::nullopt;
+  return leaves;
+}
+
+CpuidRecording ReadCpuidRecording(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw RecordingError(path + ": no such file");
+  if (!S_ISREG(info.st_mode)) throw RecordingError(path + ": not a regular file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw RecordingError(path + ": cannot be opened");
+  return ParseCpuidRecording(in, path);
+}
+
+}  // namespace quarzel

@@ -1,0 +1,165 @@
+#include "platform/SimulatedMachine.h"
+
+#include <cctype>
+
+namespace quarzel {
+
+namespace {
+
+constexpr uint32_t kIdFlag = 0x200000;
+constexpr uint32_t kAlignmentCheckFlag = 0x40000;
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+SimulatedMachine::SimulatedMachine(std::map<uint32_t, CpuidAnswer> leaves)
+    : flagsModel(FlagsModel::CpuidCapable), leaves(std::move(leaves)) {}
+
+SimulatedMachine::SimulatedMachine(FlagsModel model) : flagsModel(model) {}
+
+int SimulatedMachine::CpuidExecutions() const {
+  int total = 0;
+  for (const auto& [leaf, count] : cpuidCount) total += count;
+  return total;
+}
+
+FlagsReadings SimulatedMachine::ToggleEflags(uint32_t mask) {
+  uint32_t writable = 0;
+  switch (flagsModel) {
+    case FlagsModel::i8086:
+    case FlagsModel::i80286:
+    case FlagsModel::i80386: break;
+    case FlagsModel::i80486: writable = kAlignmentCheckFlag; break;
+    case FlagsModel::CpuidCapable: writable = kAlignmentCheckFlag | kIdFlag; break;
+  }
+  FlagsReadings readings;
+  readings.before = eflags_;
+  eflags_ ^= mask & writable;
+  readings.after = eflags_;
+  return readings;
+}
+
+FlagsReadings SimulatedMachine::ToggleAlignmentCheck() {
+  const uint32_t saved = eflags_;
+  FlagsReadings readings = ToggleEflags(kAlignmentCheckFlag);
+  eflags_ = saved;
+  return readings;
+}
+
+uint16_t SimulatedMachine::ProbeFlags16(uint16_t highBits) {
+  const uint16_t low = static_cast<uint16_t>(eflags_ & 0x0FFF);
+  switch (flagsModel) {
+    case FlagsModel::i8086: return static_cast<uint16_t>(low | 0xF000);
+    case FlagsModel::i80286: return low;
+    default:
+      // Bit 15 is reserved and reads as zero from the 80386 on; IOPL and NT
+      // take what is written.
+      return static_cast<uint16_t>(low | (highBits & 0x7000));
+  }
+}
+
+CpuidAnswer SimulatedMachine::Cpuid(uint32_t leaf) {
+  ++cpuidCount[leaf];
+  if (flagsModel != FlagsModel::CpuidCapable) return {};
+  const auto found = leaves.find(leaf);
+  return found == leaves.end() ? CpuidAnswer{} : found->second;
+}
+
+uint64_t SimulatedMachine::ReadTimeStampCounter() {
+  ++timeStampReads;
+  if (!timeStampScript.empty()) {
+    const uint64_t value = timeStampScript.front();
+    timeStampScript.pop_front();
+    return value;
+  }
+  // Split the product so that long virtual runs at GHz rates cannot overflow.
+  const uint64_t seconds = nowNs / 1'000'000'000;
+  const uint64_t restNs = nowNs % 1'000'000'000;
+  const uint64_t value = timeStampBase + seconds * timeStampHz + restNs * timeStampHz / 1'000'000'000;
+  Advance();
+  return value;
+}
+
+uint32_t SimulatedMachine::TickCount() {
+  ++tickReads;
+  if (!tickScript.empty()) {
+    const uint32_t value = tickScript.front();
+    tickScript.pop_front();
+    return value;
+  }
+  const uint64_t ms = nowNs / 1'000'000;
+  const uint32_t value = static_cast<uint32_t>(tickBase + ms / tickPeriodMs * tickPeriodMs);
+  Advance();
+  return value;
+}
+
+int64_t SimulatedMachine::PerformanceFrequency() { return performanceFrequency; }
+
+int64_t SimulatedMachine::PerformanceCounter() {
+  ++performanceCounterReads;
+  if (performanceFrequency == 0) return 0;
+  const uint64_t seconds = nowNs / 1'000'000'000;
+  const uint64_t restNs = nowNs % 1'000'000'000;
+  const auto frequency = static_cast<uint64_t>(performanceFrequency);
+  const auto value = static_cast<int64_t>(seconds * frequency + restNs * frequency / 1'000'000'000);
+  Advance();
+  return value;
+}
+
+uint32_t SimulatedMachine::GetPriorityClass() { return priorityClass; }
+
+bool SimulatedMachine::SetPriorityClass(uint32_t value) {
+  priorityClassesSet.push_back(value);
+  if (refusePriorityChanges) return false;
+  priorityClass = value;
+  return true;
+}
+
+int32_t SimulatedMachine::GetThreadPriority() { return threadPriority; }
+
+bool SimulatedMachine::SetThreadPriority(int32_t value) {
+  threadPrioritiesSet.push_back(value);
+  if (refusePriorityChanges) return false;
+  threadPriority = value;
+  return true;
+}
+
+SystemFacts SimulatedMachine::SystemInfo() { return systemFacts; }
+MemoryFacts SimulatedMachine::MemoryStatus() { return memoryFacts; }
+std::optional<VersionFacts> SimulatedMachine::Version() { return versionFacts; }
+std::optional<std::string> SimulatedMachine::ComputerName() { return computerName; }
+std::optional<std::string> SimulatedMachine::UserName() { return userName; }
+std::optional<std::string> SimulatedMachine::SystemDirectory() { return systemDirectory; }
+std::optional<std::string> SimulatedMachine::WindowsDirectory() { return windowsDirectory; }
+
+void SimulatedMachine::AddRegistryKey(RegistryRoot root, const std::string& path) {
+  registry_[{root, LowerCase(path)}];
+}
+
+void SimulatedMachine::SetRegistryValue(RegistryRoot root, const std::string& path,
+                                        const std::string& name, RegistryValue value) {
+  registry_[{root, LowerCase(path)}][name] = std::move(value);
+}
+
+std::optional<RegistryKeyValues> SimulatedMachine::RegistryKey(RegistryRoot root,
+                                                               const std::string& path) {
+  ++registryKeysRead;
+  const auto found = registry_.find({root, LowerCase(path)});
+  if (found == registry_.end()) return std::nullopt;
+  return found->second;
+}
+
+int SimulatedMachine::MessageBox(const std::string& text, const std::string& caption,
+                                 uint32_t type) {
+  messageBoxes.push_back({text, caption, type});
+  if (messageBoxAnswers.empty()) return 0;
+  const int answer = messageBoxAnswers.front();
+  messageBoxAnswers.pop_front();
+  return answer;
+}
+
+}  // namespace quarzel
