@@ -1,0 +1,27 @@
+// Vendor identification: the twelve-character vendor id of leaf 0 and the
+// vendor kind the rest of the library branches on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quarzel {
+
+// The numbers are part of the library's interface.
+enum TCpuVendorKind : int32_t {
+  vkUnknown = 0,
+  vkIntel = 1,
+  vkAMD = 2,
+  vkCyrix = 3,
+  vkIDT = 4,
+  vkNexGen = 5,
+  vkUMC = 6,
+  vkRise = 7,
+};
+
+// Four characters, least significant byte first; a zero byte gives a NUL.
+std::string RegisterToText(uint32_t value);
+// The vendor id of leaf 0 (EBX, EDX, ECX), or "Unknown" without CPUID.
+std::string GetVendorID();
+
+}  // namespace quarzel
