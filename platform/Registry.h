@@ -43,8 +43,10 @@ class TRegistry {
 
  private:
   RegistryRoot root_;
-  std::optional<std::string> openPath_;  // relative to root_
-  std::optional<RegistryKeyValues> values_;
+  std::optional<std::string> openPath_;      // relative to root_
+  std::optional<RegistryKeyValues> values_;  // of the open key
+
+  std::optional<RegistryValue> FindValue(const std::string& Name) const;
 };
 
 }  // namespace quarzel
