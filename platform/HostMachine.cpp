@@ -6,6 +6,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -123,6 +126,17 @@ bool HostMachine::SetThreadPriority(int32_t priority) {
                                       ? std::optional<int>(threadNiceRead_)
                                       : NiceFor(kThreadPriorities, priority);
   return nice && WriteNice(CallingThread(), *nice);
+}
+
+char HostMachine::DecimalSeparator() {
+  // The locale the environment selects (LC_ALL, LC_NUMERIC, LANG), read
+  // without touching the process's own locale; C's point when it is missing.
+  locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+  if (numeric == static_cast<locale_t>(0)) return '.';
+  const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
+  const char separator = radix != nullptr && radix[0] != '\0' && radix[1] == '\0' ? radix[0] : '.';
+  freelocale(numeric);
+  return separator;
 }
 
 int HostMachine::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {

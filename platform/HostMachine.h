@@ -45,6 +45,7 @@ class HostMachine : public Machine {
   std::optional<std::string> SystemDirectory() override;
   std::optional<std::string> WindowsDirectory() override;
   std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) override;
+  char DecimalSeparator() override;
   int MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
 
  private:

@@ -151,6 +151,8 @@ class Machine {
   // single backslashes, no backslash at either end; letter case does not
   // matter. nullopt when the key does not exist.
   virtual std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) = 0;
+  // The decimal separator of the user's regional settings.
+  virtual char DecimalSeparator() = 0;
   // A modal message box; returns the button pressed, 0 when none could be shown.
   virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
 };

@@ -153,6 +153,8 @@ std::optional<RegistryKeyValues> SimulatedMachine::RegistryKey(RegistryRoot root
   return found->second;
 }
 
+char SimulatedMachine::DecimalSeparator() { return decimalSeparator; }
+
 int SimulatedMachine::MessageBox(const std::string& text, const std::string& caption,
                                  uint32_t type) {
   messageBoxes.push_back({text, caption, type});

@@ -80,6 +80,8 @@ class SimulatedMachine : public Machine {
   void AddRegistryKey(RegistryRoot root, const std::string& path);
   int registryKeysRead = 0;
 
+  char decimalSeparator = '.';
+
   // --- message boxes -----------------------------------------------------
   std::vector<ShownMessageBox> messageBoxes;
   std::deque<int> messageBoxAnswers;  // answered in order; 0 once empty
@@ -105,6 +107,7 @@ class SimulatedMachine : public Machine {
   std::optional<std::string> SystemDirectory() override;
   std::optional<std::string> WindowsDirectory() override;
   std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) override;
+  char DecimalSeparator() override;
   int MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
 
  private:
