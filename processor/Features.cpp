@@ -1,0 +1,81 @@
+#include "processor/Features.h"
+
+#include "processor/Cpuid.h"
+
+namespace quarzel {
+
+namespace {
+
+// The named features: bits of the standard (leaf 1) and extended
+// (leaf 0x80000001) feature words.
+constexpr uint8_t kMMXBit = 23;
+constexpr uint8_t kSSEBit = 25;
+constexpr uint8_t kAmdMMXExtBit = 22;
+constexpr uint8_t kCyrixMMXExtBit = 24;
+constexpr uint8_t k3DNowBit = 31;
+constexpr uint8_t k3DNowExtBit = 30;
+
+// One register of a leaf, 0 when the leaf cannot be queried.
+uint32_t LeafRegister(uint32_t leaf, uint32_t TCpuidRegs::*field) {
+  TCpuidRegs regs{};
+  if (!QueryCpuid(leaf, 1, regs)) return 0;
+  return regs.*field;
+}
+
+}  // namespace
+
+uint32_t GetSignature() { return LeafRegister(CPUID_STD_SIGNATURE, &TCpuidRegs::EAX); }
+
+int32_t GetBrandIndex() {
+  return static_cast<int32_t>(LeafRegister(CPUID_STD_SIGNATURE, &TCpuidRegs::EBX) & 0xFF);
+}
+
+int32_t SigType(uint32_t value) { return static_cast<int32_t>((value >> 12) & 3); }
+int32_t SigFamily(uint32_t value) { return static_cast<int32_t>((value >> 8) & 15); }
+int32_t SigModel(uint32_t value) { return static_cast<int32_t>((value >> 4) & 15); }
+int32_t SigStepping(uint32_t value) { return static_cast<int32_t>(value & 15); }
+
+int32_t GetFamily() {
+  const uint32_t signature = GetSignature();
+  return signature == 0 ? 0 : SigFamily(signature);
+}
+
+int32_t GetModel() {
+  const uint32_t signature = GetSignature();
+  return signature == 0 ? 0 : SigModel(signature);
+}
+
+int32_t GetStepping() {
+  const uint32_t signature = GetSignature();
+  return signature == 0 ? 0 : SigStepping(signature);
+}
+
+bool IsOverDrive() {
+  const uint32_t signature = GetSignature();
+  return signature != 0 && SigType(signature) == 1;
+}
+
+uint32_t GetStdFeatures() { return LeafRegister(CPUID_STD_SIGNATURE, &TCpuidRegs::EDX); }
+
+uint32_t GetExtFeatures() { return LeafRegister(CPUID_EXT_SIGNATURE, &TCpuidRegs::EDX); }
+
+bool TestBit(uint32_t value, uint8_t bit) { return (value & (1u << (bit & 31))) != 0; }
+
+bool HasStdFeature(uint8_t bit) {
+  const uint32_t features = GetStdFeatures();
+  return features != 0 && TestBit(features, bit);
+}
+
+bool HasExtFeature(uint8_t bit) {
+  const uint32_t features = GetExtFeatures();
+  return features != 0 && TestBit(features, bit);
+}
+
+bool HasMMX() { return HasStdFeature(kMMXBit); }
+bool HasSSE() { return HasStdFeature(kSSEBit); }
+bool HasAmdMMXExt() { return HasExtFeature(kAmdMMXExtBit); }
+bool HasCyrixMMXExt() { return HasExtFeature(kCyrixMMXExtBit); }
+bool Has3DNow() { return HasExtFeature(k3DNowBit); }
+bool Has3DNowExt() { return HasExtFeature(k3DNowExtBit); }
+
+}  // namespace quarzel
