@@ -1,0 +1,112 @@
+#include "app/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/HostMachine.h"
+#include "support/Fixtures.h"
+
+namespace quarzel {
+namespace {
+
+TEST(TextHelpers, CutTextTruncatesAndNeverExtends) {
+  EXPECT_EQ(CutText("abc", 5), "abc");
+  EXPECT_EQ(CutText("12345.6789", 8), "12345.67");
+  EXPECT_EQ(CutText("1023.484375", 6), "1023.4");  // the last digit is not rounded up
+  EXPECT_EQ(CutText("abc", 0), "");
+}
+
+TEST(TextHelpers, FloatTextIsTheGeneralFormat) {
+  SimulatedMachine machine;
+  ScopedMachine installed(machine);
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0"},
+      {64.0, "64"},
+      {0.68359375, "0.68359375"},
+      {-1.0, "-1"},
+      {366.7, "366.7"},
+      {0.00001, "0.00001"},
+      {123456789012345.0, "123456789012345"},
+      {2.0 / 3.0, "0.666666666666667"},  // 15 significant digits, rounded
+      {1e15, "1E15"},
+  };
+  for (auto [value, text] : cases) EXPECT_EQ(FloatText(value), text) << value;
+  // A 32-bit value shows the digits it really holds.
+  EXPECT_EQ(FloatText(733.4f).substr(0, 9), "733.40002");
+  EXPECT_EQ(FloatText(733.4f).size(), 16u);
+  EXPECT_EQ(FloatText(-1.0f), "-1");
+}
+
+TEST(TextHelpers, FormatMegabytes) {
+  SimulatedMachine machine;
+  ScopedMachine installed(machine);
+  const std::pair<int32_t, const char*> cases[] = {
+      {65536, "64"},     {700, "0.6835"}, {1000, "0.9765"},
+      {512, "0.5"},      {0, "0"},
+      {1048048, "1023.4"},  // 1023.484375 MB
+      {2147483647, "209715"},
+  };
+  for (auto [kb, text] : cases) EXPECT_EQ(FormatMegabytes(kb), text) << kb;
+}
+
+TEST(TextHelpers, SpeedTextIsSevenPointThreeCutToEight) {
+  SimulatedMachine machine;
+  ScopedMachine installed(machine);
+  const std::pair<double, const char*> cases[] = {
+      {451.0312, "451.031"}, {66.6667, " 66.667"}, {1003.25, "1003.250"},
+      {12345.6789, "12345.67"}, {0.0, "  0.000"},
+  };
+  for (auto [mhz, text] : cases) EXPECT_EQ(CutText(FixedSpeedText(mhz), 8), text) << mhz;
+}
+
+TEST(TextHelpers, HalfSpeedGoesThroughFortySignificantBits) {
+  SimulatedMachine machine;
+  ScopedMachine installed(machine);
+  EXPECT_EQ(HalfSpeedText("733.4000"), "366.7000");
+  EXPECT_EQ(HalfSpeedText("1000.122"), "500.0610");
+  EXPECT_EQ(HalfSpeedText("1000.123"), "500.0614");
+  EXPECT_EQ(HalfSpeedText("-1"), "-0.5");
+  EXPECT_EQ(HalfSpeedText(CutText(FloatText(733.4f), 8)), "366.7000");
+}
+
+TEST(TextHelpers, UserDecimalSeparator) {
+  SimulatedMachine machine;
+  machine.decimalSeparator = ',';
+  ScopedMachine installed(machine);
+  EXPECT_EQ(FloatText(0.5), "0,5");
+  EXPECT_EQ(FormatMegabytes(1048048), "1023,4");
+  EXPECT_EQ(CutText(FixedSpeedText(451.0312), 8), "451,031");
+  EXPECT_EQ(HalfSpeedText("733,4000"), "366,7000");
+}
+
+// The host takes the separator from the locale the environment selects. A
+// locale with a decimal comma is compiled into a temporary directory, so the
+// test needs no locale installed on the machine, only Debian's locale sources.
+TEST(HostDecimalSeparator, FollowsTheEnvironmentsLocale) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quarzel-locale-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "localedef or the de_DE locale source is not available";
+  }
+  const char* savedLcAll = std::getenv("LC_ALL");
+  const std::string saved = savedLcAll ? savedLcAll : "";
+  setenv("LOCPATH", dir.c_str(), 1);
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  const char withComma = TheHostMachine().DecimalSeparator();
+  setenv("LC_ALL", "C", 1);
+  const char withPoint = TheHostMachine().DecimalSeparator();
+  if (savedLcAll) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
+  unsetenv("LOCPATH");
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(withComma, ',');
+  EXPECT_EQ(withPoint, '.');
+}
+
+}  // namespace
+}  // namespace quarzel
