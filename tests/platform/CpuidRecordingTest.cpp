@@ -1,0 +1,146 @@
+#include "platform/CpuidRecording.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "support/Fixtures.h"
+
+namespace quarzel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Recordings are read from real files in a directory of their own.
+class RecordingFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quarzel-recording-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  // The message of the RecordingError that reading `path` throws.
+  static std::string ErrorReading(const std::string& path) {
+    try {
+      ReadCpuidRecording(path);
+    } catch (const RecordingError& error) {
+      return error.what();
+    }
+    ADD_FAILURE() << path << " was read without an error";
+    return {};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RecordingFiles, EveryRecordedProcessorLoads) {
+  for (const auto& entry : fs::directory_iterator(test::FixturePath("cpuid"))) {
+    if (entry.path().extension() != ".txt") continue;
+    const CpuidRecording leaves = ReadCpuidRecording(entry.path().string());
+    ASSERT_TRUE(leaves.has_value()) << entry.path();
+    ASSERT_TRUE(leaves->contains(0)) << entry.path();
+    ASSERT_TRUE(leaves->contains(1)) << entry.path();
+    EXPECT_GE(leaves->at(0).EAX, 1u) << entry.path();
+  }
+}
+
+TEST_F(RecordingFiles, ALoadedProcessorAnswersAsRecorded) {
+  SimulatedMachine machine = test::RecordedProcessor("pentium-iii-katmai.txt");
+  EXPECT_EQ(machine.flagsModel, FlagsModel::CpuidCapable);
+  EXPECT_EQ(machine.Cpuid(0), test::VendorLeaf(3, "GenuineIntel"));
+  EXPECT_EQ(machine.Cpuid(3), (CpuidAnswer{0, 0, 0x8EF18AEE, 0x0000D043}));
+  EXPECT_EQ(machine.Cpuid(0x80000000), CpuidAnswer{});  // not recorded: zeros
+}
+
+TEST_F(RecordingFiles, AcceptsTheUsualVariationsOfTheFormat) {
+  const std::string path = Write("variations.txt",
+                                 "\n"
+                                 "CPUID 00000000: 00000001-756e6547-6c65746e-49656e69\r\n"
+                                 "   \t\n"
+                                 "CPUID 00000001: 00000543-00000000-00000000-008001BF  \n"
+                                 "CPUID 80000000: 80000000-00000000-00000000-00000000");
+  const CpuidRecording leaves = ReadCpuidRecording(path);
+  ASSERT_TRUE(leaves.has_value());
+  EXPECT_EQ(leaves->size(), 3u);
+  EXPECT_EQ(leaves->at(0), test::VendorLeaf(1, "GenuineIntel"));
+  EXPECT_EQ(leaves->at(1).EDX, 0x008001BFu);
+  EXPECT_EQ(leaves->at(0x80000000).EAX, 0x80000000u);
+}
+
+TEST_F(RecordingFiles, AFileWithoutCpuidLinesIsAProcessorWithoutCpuid) {
+  EXPECT_FALSE(ReadCpuidRecording(Write("empty.txt", "")).has_value());
+  EXPECT_FALSE(ReadCpuidRecording(Write("blank.txt", "\n \n\t\r\n")).has_value());
+}
+
+TEST_F(RecordingFiles, TheFirstAnswerForALeafWins) {
+  const std::string path = Write("twice.txt",
+                                 "CPUID 00000000: 00000001-00000002-00000003-00000004\n"
+                                 "CPUID 00000000: 0000000A-0000000B-0000000C-0000000D\n");
+  EXPECT_EQ(ReadCpuidRecording(path)->at(0), (CpuidAnswer{1, 2, 3, 4}));
+}
+
+TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
+  const std::string good = "CPUID 00000000: 00000001-68747541-444D4163-69746E65\n";
+  struct Case {
+    const char* what;
+    std::string badLine;
+  };
+  const Case cases[] = {
+      {"too few fields", "CPUID 00000001: 00000622-00000000-00000000"},
+      {"a field too short", "CPUID 00000001: 622-00000000-00000000-0183F9FF"},
+      {"a field too long", "CPUID 00000001: 000000622-00000000-00000000-0183F9FF"},
+      {"not hexadecimal", "CPUID 00000001: 00000622-0000000G-00000000-0183F9FF"},
+      {"a sign in a field", "CPUID 00000001: -0000622-00000000-00000000-0183F9FF"},
+      {"no colon", "CPUID 00000001  00000622-00000000-00000000-0183F9FF"},
+      {"another keyword", "cpuid 00000001: 00000622-00000000-00000000-0183F9FF"},
+      {"leading blanks", "  CPUID 00000001: 00000622-00000000-00000000-0183F9FF"},
+      {"trailing text", "CPUID 00000001: 00000622-00000000-00000000-0183F9FF x"},
+      {"a comment", "# recorded on a Tuesday"},
+      {"a NUL byte", std::string("CPUID 00000001: 00000622-00000000-00000000-0183F9F\0", 51)},
+  };
+  for (const Case& c : cases) {
+    // The bad line is the third, after a good and a blank one: nothing of the
+    // file may come back half loaded.
+    const std::string path = Write("bad.txt", good + "\n" + c.badLine + "\n" + good);
+    EXPECT_EQ(ErrorReading(path).rfind(path + ":3: ", 0), 0u)
+        << c.what << ": " << ErrorReading(path);
+  }
+}
+
+TEST_F(RecordingFiles, AFileThatCannotBeReadIsAnErrorNamingIt) {
+  const std::string missing = (dir_ / "missing.txt").string();
+  EXPECT_EQ(ErrorReading(missing), missing + ": no such file");
+  EXPECT_EQ(ErrorReading(dir_.string()), dir_.string() + ": not a regular file");
+}
+
+TEST_F(RecordingFiles, MegabytesOfNoiseAreRejectedAtTheirFirstLine) {
+  std::mt19937 random(54);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string lines;    // noise with a line break now and then
+  std::string oneLine;  // noise without any
+  for (int i = 0; i < 4 << 20; ++i) {
+    char c = static_cast<char>(byte(random));
+    if (c == '\n') c = 'x';
+    oneLine += c;
+    lines += i % 97 == 96 ? '\n' : c;
+  }
+  const std::string good = "CPUID 00000000: 00000001-68747541-444D4163-69746E65\n";
+  for (const std::string& noise : {lines, oneLine}) {
+    const std::string path = Write("noise.txt", good + noise);
+    EXPECT_EQ(ErrorReading(path).rfind(path + ":2: ", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace quarzel
