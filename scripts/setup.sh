@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quarzel
+# need, and only those that are missing. Safe to run again and again.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang            # the build, with both compilers
+  libfltk1.3-dev fonts-dejavu-core       # the windows, and a font to draw them with
+  libgtest-dev libgmock-dev googletest   # unit tests (sources too, for the 32-bit build)
+  libbenchmark-dev                       # micro-benchmarks
+  xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
+  g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
+  appstream desktop-file-utils           # checking the installed desktop metadata
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "setup: every package Quarzel needs is installed"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+if ((EUID != 0)); then
+  command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q "${missing[@]}"

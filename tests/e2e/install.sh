@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# `cmake --install` puts the program and what a desktop needs to offer it
+# (desktop entry, AppStream metadata, icons) where a Linux desktop looks.
+# Usage: install.sh <the built quarzel program>; its folder is the build tree.
+set -euo pipefail
+
+build=$(dirname "$1")
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "install: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+id=org.example.Quarzel
+
+program=$prefix/bin/quarzel
+[[ -x $program ]] || fail "no program at bin/quarzel"
+resource=$(readelf -p .quarzel.version "$program")
+grep -q 'ProductName=Quarzel$' <<<"$resource" || fail "no product name in the program: $resource"
+version=$(sed -n 's/.*FileVersion=\([0-9.]*\)$/\1/p' <<<"$resource")
+[[ $version == 0.0.0.54 ]] || fail "file version '$version' in the program, not 0.0.0.54"
+
+desktop=$prefix/share/applications/$id.desktop
+[[ -f $desktop ]] || fail "no desktop entry"
+desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
+grep -qx 'Exec=quarzel' "$desktop" || fail "the desktop entry does not start quarzel"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
+
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+[[ -f $metainfo ]] || fail "no AppStream metadata"
+appstreamcli validate --no-net "$metainfo" >/dev/null || {
+  appstreamcli validate --no-net "$metainfo"
+  fail "the AppStream metadata is not valid"
+}
+grep -q "<id>$id</id>" "$metainfo" || fail "the AppStream id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the AppStream metadata does not launch the desktop entry"
+grep -q "<release version=\"$version\"" "$metainfo" ||
+  fail "the AppStream metadata has no release $version, the program's version"
+
+icons=$prefix/share/icons/hicolor
+grep -q '<svg' "$icons/scalable/apps/$id.svg" || fail "no scalable icon"
+for size in 48 128 256; do
+  png=$icons/${size}x${size}/apps/$id.png
+  [[ -f $png ]] || fail "no ${size}x${size} icon"
+  [[ $(identify -format '%wx%h %m' "$png") == "${size}x${size} PNG" ]] ||
+    fail "the ${size}x${size} icon is $(identify -format '%wx%h %m' "$png")"
+done
+echo "install: program, desktop entry, AppStream metadata and icons are in place"
