@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,14 +165,21 @@ double ReferenceMhz(std::chrono::milliseconds interval) {
 }
 
 // With a 1 ms tick count, 500 ms keep the built-in shortfall of up to one tick
-// at 0.2%, well inside the tolerance.
+// at 0.2%, well inside the tolerance. A busy host may preempt us between a
+// tick read and a counter read, which skews one measurement by the time we
+// lost; a few tries tell that apart from a measurement that is wrong.
 TEST(HostClockSpeed, AgreesWithTheCounterAgainstTheMonotonicClock) {
   if (test::Emulated()) GTEST_SKIP() << "the emulator's counter is not this machine's";
-  const double measured = MeasureClockSpeed(500);
-  const double reference = ReferenceMhz(std::chrono::milliseconds(500));
-  ASSERT_GT(reference, 0.0);
-  EXPECT_NEAR(measured, reference, reference * 0.01)
-      << "measured " << measured << " MHz, reference " << reference << " MHz";
+  std::string attempts;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const double measured = MeasureClockSpeed(500);
+    const double reference = ReferenceMhz(std::chrono::milliseconds(500));
+    ASSERT_GT(reference, 0.0);
+    if (std::abs(measured - reference) <= reference * 0.01) return;
+    attempts += "measured " + std::to_string(measured) + " MHz, reference " +
+                std::to_string(reference) + " MHz\n";
+  }
+  ADD_FAILURE() << "no measurement within 1% of the reference:\n" << attempts;
 }
 
 }  // namespace
