@@ -1,0 +1,92 @@
+// The main window: the processor's identity, clock, features and caches, the
+// Windows version and the memory figures, with three buttons.
+#pragma once
+
+#include "platform/Forms.h"
+
+namespace quarzel {
+
+class TForm1 : public TForm {
+ public:
+  // Loads the layout and runs FormCreate.
+  explicit TForm1(TComponent* AOwner);
+
+  // Identity, speed and system fields.
+  TLabel* Label6 = nullptr;
+  TPanel* Panel1 = nullptr;
+  TLabel* Label7 = nullptr;
+  TPanel* Panel3 = nullptr;
+  TLabel* Label8 = nullptr;
+  TPanel* Panel4 = nullptr;
+  TLabel* Label9 = nullptr;
+  TPanel* Panel5 = nullptr;
+  TLabel* Label1 = nullptr;
+  TPanel* Panel2 = nullptr;
+  TLabel* Label10 = nullptr;
+  TPanel* Panel7 = nullptr;
+  TLabel* Label25 = nullptr;
+  TPanel* Panel8 = nullptr;
+  TPanel* Panel11 = nullptr;
+  TPanel* Panel12 = nullptr;
+  TPanel* Panel10 = nullptr;
+  TLabel* Label40 = nullptr;
+  TLabel* Label49 = nullptr;
+  TLabel* Label11 = nullptr;
+  TLabel* Label35 = nullptr;
+
+  // Headings.
+  TLabel* Label2 = nullptr;
+  TLabel* Label26 = nullptr;
+
+  // Feature rows: captions, and values inside Panel6.
+  TPanel* Panel6 = nullptr;
+  TLabel* Label14 = nullptr;
+  TLabel* Label12 = nullptr;
+  TLabel* Label15 = nullptr;
+  TLabel* Label13 = nullptr;
+  TLabel* Label18 = nullptr;
+  TLabel* Label16 = nullptr;
+  TLabel* Label23 = nullptr;
+  TLabel* Label22 = nullptr;
+  TLabel* Label20 = nullptr;
+  TLabel* Label21 = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* Label19 = nullptr;
+  TLabel* Label17 = nullptr;
+  TLabel* Label43 = nullptr;
+  TLabel* Label44 = nullptr;
+
+  // Cache rows: captions, and values inside Panel9.
+  TPanel* Panel9 = nullptr;
+  TLabel* Label27 = nullptr;
+  TLabel* Label28 = nullptr;
+  TLabel* Label29 = nullptr;
+  TLabel* Label32 = nullptr;
+  TLabel* Label30 = nullptr;
+  TLabel* Label33 = nullptr;
+  TLabel* Label31 = nullptr;
+  TLabel* Label34 = nullptr;
+  TLabel* Label36 = nullptr;
+  TLabel* Label38 = nullptr;
+  TLabel* Label37 = nullptr;
+  TLabel* Label39 = nullptr;
+  TLabel* Label51 = nullptr;
+  TLabel* Label52 = nullptr;
+
+  TButton* Button1 = nullptr;
+  TButton* Button4 = nullptr;
+  TButton* Button2 = nullptr;
+
+  void FormCreate(TComponent* Sender);
+  void Button1Click(TComponent* Sender);
+  void Button2Click(TComponent* Sender);
+  void Button4Click(TComponent* Sender);
+
+ private:
+  void LoadLayout();
+};
+
+extern TForm1* Form1;
+
+}  // namespace quarzel

@@ -1,0 +1,79 @@
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/HostMachine.h"
+#include "platform/fltk/Fltk.h"
+#include "platform/fltk/Internal.h"
+
+namespace quarzel::fltk {
+
+namespace {
+
+int BitsPerPixel(Display* display) {
+  const int depth = DefaultDepth(display, DefaultScreen(display));
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  int bits = depth;
+  for (int i = 0; i < count; ++i) {
+    if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+  }
+  if (formats) XFree(formats);
+  return bits;
+}
+
+}  // namespace
+
+void StartOnDisplay() {
+  // FLTK would end the program with its own message; ours says what to do.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    const char* name = XDisplayName(nullptr);
+    if (name && *name) {
+      std::fprintf(stderr, "quarzel: cannot open the X display \"%s\"\n", name);
+    } else {
+      std::fprintf(stderr, "quarzel: cannot open an X display: DISPLAY is not set\n");
+    }
+    std::exit(1);
+  }
+  fl_open_display(display);
+  // The forms were laid out for a narrow sans serif; ask for Helvetica's
+  // metrics where the system has them, the default sans serif otherwise.
+  Fl::set_font(FL_HELVETICA, " Helvetica");
+  Fl::set_font(FL_HELVETICA_BOLD, "BHelvetica");
+  Fl_Window::default_xclass("quarzel");
+  TheHostMachine().SetDisplayFacts(DisplayFacts{Fl::w(), Fl::h(), BitsPerPixel(display)});
+  TheHostMachine().SetMessageBoxPresenter(ShowMessageBox);
+  SetRenderer(&FormRenderer());
+}
+
+void ShowWithHints(Fl_Window& window, WindowHints hints) {
+  // Nobody else is served while the server is grabbed, so the window manager
+  // and every other client see the window with its hints from the start.
+  XGrabServer(fl_display);
+  window.show();
+  const Window xid = fl_xid(&window);
+  if (hints.stayOnTop) {
+    Atom above = XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False);
+    XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&above), 1);
+  }
+  if (!hints.borderIcons) {
+    // Motif hints: flags (functions, decorations), functions (move only),
+    // decorations (border and title), input mode, status.
+    long motif[5] = {1 | 2, 4, 2 | 8, 0, 0};
+    Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, xid, atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+  }
+  XUngrabServer(fl_display);
+  XFlush(fl_display);
+}
+
+int FontFace(const TFont& font) { return font.Bold ? FL_HELVETICA_BOLD : FL_HELVETICA; }
+
+}  // namespace quarzel::fltk
