@@ -61,15 +61,9 @@ uint32_t GetExtFeatures() { return LeafRegister(CPUID_EXT_SIGNATURE, &TCpuidRegs
 
 bool TestBit(uint32_t value, uint8_t bit) { return (value & (1u << (bit & 31))) != 0; }
 
-bool HasStdFeature(uint8_t bit) {
-  const uint32_t features = GetStdFeatures();
-  return features != 0 && TestBit(features, bit);
-}
+bool HasStdFeature(uint8_t bit) { return TestBit(GetStdFeatures(), bit); }
 
-bool HasExtFeature(uint8_t bit) {
-  const uint32_t features = GetExtFeatures();
-  return features != 0 && TestBit(features, bit);
-}
+bool HasExtFeature(uint8_t bit) { return TestBit(GetExtFeatures(), bit); }
 
 bool HasMMX() { return HasStdFeature(kMMXBit); }
 bool HasSSE() { return HasStdFeature(kSSEBit); }
