@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <iterator>
 
 #include "platform/Machine.h"
@@ -150,6 +151,17 @@ const char* const kSpeedValueNames[] = {"~MHz", "~Mhz", "~mhz"};
 
 // The boxes separate lines with a bare carriage return.
 constexpr const char* CR = "\r";
+
+// The lines of a box with one separator between each two, so that an empty
+// line shows as a doubled separator.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (&line != lines.begin()) text += CR;
+    text += line;
+  }
+  return text;
+}
 
 constexpr uint32_t kQuestionBox = MB_YESNO | MB_ICONQUESTION;
 constexpr uint32_t kLastPageBox = MB_OK | MB_ICONINFORMATION;
@@ -368,7 +380,8 @@ std::string TCPUID::FormatSeconds(double TotalSeconds, bool WholeSecondsOnly, bo
   };
   // Whole milliseconds from the start, so that rounding can never show
   // "60.000 seconds".
-  double rest = WholeSecondsOnly ? std::floor(TotalSeconds) * 1000 : std::round(TotalSeconds * 1000);
+  double rest =
+      WholeSecondsOnly ? std::floor(TotalSeconds) * 1000 : std::round(TotalSeconds * 1000);
   std::string text;
   for (const Unit& unit : kUnits) {
     const double below = std::fmod(rest, unit.milliseconds);
@@ -391,65 +404,79 @@ std::string TCPUID::FormatWithCommas(uint32_t n) {
 // --- about box and method pages ---------------------------------------------
 
 void TCPUID::ShowAbout() {
-  const std::string text = std::string("TCPUID Component Version ") + FVCLVersion + CR +
-                           "Methods: call ShowPublicMethods()" + CR + CR +
-                           "TCPUID is written and maintained by the Quarzel authors" + CR +
-                           "   Contact: tcpuid@example.org" + CR +
-                           "Processor classification by the Quarzel authors" + CR +
-                           "   Contact: classification@example.org" + CR +
-                           "Time-stamp timer by the Quarzel authors" + CR +
-                           "   Contact: timer@example.org" + CR +
-                           "Clock-speed measurement by the Quarzel authors" + CR +
-                           "   Contact: clock@example.org" + CR +
-                           "The latest source is always available from:" + CR +
-                           "   https://quarzel.example.org/download/" + CR + CR +
-                           "=== Click YES to see TCPUID Public Methods ===";
+  const std::string text = Lines({
+      "TCPUID Component Version " + FVCLVersion,
+      "Methods: call ShowPublicMethods()",
+      "",
+      "TCPUID is written and maintained by the Quarzel authors",
+      "   Contact: tcpuid@example.org",
+      "Processor classification by the Quarzel authors",
+      "   Contact: classification@example.org",
+      "Time-stamp timer by the Quarzel authors",
+      "   Contact: timer@example.org",
+      "Clock-speed measurement by the Quarzel authors",
+      "   Contact: clock@example.org",
+      "The latest source is always available from:",
+      "   https://quarzel.example.org/download/",
+      "",
+      "=== Click YES to see TCPUID Public Methods ===",
+  });
   if (AnsweredYes(text, "About TCPUID..")) ShowPublicMethods1();
 }
 
 void TCPUID::ShowPublicMethods1() {
-  const std::string text = std::string("Doz Public Methods (Page 1 of 3)") + CR +
-                           "1) Procedure ShowAbout()" + CR +
-                           "2) Procedure ShowPublicMethods1()" + CR +
-                           "3) Procedure RefreshTimeStamp()" + CR +
-                           "   (Re-fetches the 4 TimeStamp Properties)" + CR +
-                           "4) Function GetTimeStamp():TLargeInteger" + CR +
-                           "   (Retrieves the current 64-bit TimeStamp." + CR +
-                           "   TLargeInteger.QuadPart is an unsigned 64-bit value." + CR +
-                           "   TLargeInteger.HighPart is a LongInt" + CR +
-                           "   TLargeInteger.LowPart is a DWORD)" + CR +
-                           "Note: TLargeInteger is defined in the WINDOWS Unit" + CR + CR +
-                           "=== Click YES for more Public Methods ===";
+  const std::string text = Lines({
+      "Doz Public Methods (Page 1 of 3)",
+      "1) Procedure ShowAbout()",
+      "2) Procedure ShowPublicMethods1()",
+      "3) Procedure RefreshTimeStamp()",
+      "   (Re-fetches the 4 TimeStamp Properties)",
+      "4) Function GetTimeStamp():TLargeInteger",
+      "   (Retrieves the current 64-bit TimeStamp.",
+      "   TLargeInteger.QuadPart is an unsigned 64-bit value.",
+      "   TLargeInteger.HighPart is a LongInt",
+      "   TLargeInteger.LowPart is a DWORD)",
+      "Note: TLargeInteger is defined in the WINDOWS Unit",
+      "",
+      "=== Click YES for more Public Methods ===",
+  });
   if (AnsweredYes(text, "ShowPublicMethods(1)")) ShowPublicMethods2();
 }
 
 void TCPUID::ShowPublicMethods2() {
-  const std::string text = std::string("Doz Public Methods (Page 2 of 3)") + CR +
-                           "5) Function SupportsTimeStamp():Boolean" + CR +
-                           "6) Procedure StartTimer()" + CR +
-                           "7) Procedure StopTimer()" + CR +
-                           "8) Function GetElapsedTicks():Comp" + CR +
-                           "   (This Timer has a resolution of the CPU Clock Speed)" + CR +
-                           "9) Function GetTicksPerSecond(ITERATIONS:Word):Comp" + CR +
-                           "   Returns your CPU speed. ITERATIONS is the number" + CR +
-                           "   of seconds it runs (the more, the more accurate)" + CR +
-                           "10)Function GetExactCpuSpeed():Double" + CR +
-                           "   Result is in MegaHertz. The test will take at" + CR +
-                           "   least 10 seconds where the System will be unresponsive!" + CR +
-                           CR + "=== Click YES for more Public Methods ===";
+  const std::string text = Lines({
+      "Doz Public Methods (Page 2 of 3)",
+      "5) Function SupportsTimeStamp():Boolean",
+      "6) Procedure StartTimer()",
+      "7) Procedure StopTimer()",
+      "8) Function GetElapsedTicks():Comp",
+      "   (This Timer has a resolution of the CPU Clock Speed)",
+      "9) Function GetTicksPerSecond(ITERATIONS:Word):Comp",
+      "   Returns your CPU speed. ITERATIONS is the number",
+      "   of seconds it runs (the more, the more accurate)",
+      "10)Function GetExactCpuSpeed():Double",
+      "   Result is in MegaHertz. The test will take at",
+      "   least 10 seconds where the System will be unresponsive!",
+      "",
+      "=== Click YES for more Public Methods ===",
+  });
   if (AnsweredYes(text, "ShowPublicMethods(2)")) ShowPublicMethods3();
 }
 
 void TCPUID::ShowPublicMethods3() {
-  const std::string text =
-      std::string("Doz Public Methods (Page 3 of 3)") + CR + "11) Procedure ShowElapsedTime()" +
-      CR + "12) Function GetElapsedSeconds():Double" + CR + "13) Function GetCPUSpeed():Comp" +
-      "    (Result is in Cycles/Second)" + CR +
-      "14) Function FormatSeconds(TotalSeconds:Double;WholeSecondsOnly,DisplayAll:Boolean):String" +
-      CR + "    (Use for displaying very large intervals of time." + CR +
-      "     - The maximum display is over 2000 years)" + CR +
-      "15) Function FormatWithCommas(n:DWORD):String" + CR +
-      "    (Returns a string with Thousands seperators in)";
+  const std::string text = Lines({
+      "Doz Public Methods (Page 3 of 3)",
+      "11) Procedure ShowElapsedTime()",
+      "12) Function GetElapsedSeconds():Double",
+      // One line: the result note runs on after the name.
+      "13) Function GetCPUSpeed():Comp"
+      "    (Result is in Cycles/Second)",
+      "14) Function FormatSeconds(TotalSeconds:Double;WholeSecondsOnly,DisplayAll:Boolean):String",
+      "    (Use for displaying very large intervals of time.",
+      "     - The maximum display is over 2000 years)",
+      "15) Function FormatWithCommas(n:DWORD):String",
+      "    (Returns a string with Thousands seperators in)",
+  });
   MessageBoxA(0, text.c_str(), "ShowPublicMethods(3)", kLastPageBox);
 }
 

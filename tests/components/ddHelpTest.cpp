@@ -144,8 +144,12 @@ TEST(TCPUIDTextHelpers, FormatWithCommasSeparatesThousands) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0"},           {999, "999"},         {1000, "1,000"},
-      {100000, "100,000"}, {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"},
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {100000, "100,000"},
+      {1234567, "1,234,567"},
+      {4294967295u, "4,294,967,295"},
   };
   for (const Case& c : cases) EXPECT_EQ(TCPUID::FormatWithCommas(c.n), c.text);
 }

@@ -49,9 +49,9 @@ TEST(TCPUIDWithoutCpuid, NeutralValuesAndTheGenerationFromTheFlags) {
     EXPECT_EQ(cpu.ProcessorVendor(), "Unknown Vendor");
     EXPECT_EQ(cpu.VCLVersion(), "1.02");
     EXPECT_EQ(cpu.About(), "");
-    for (int32_t value : {cpu.CPUID1(), cpu.CPUID2(), cpu.CPUID3(), cpu.CPUID4(),
-                          cpu.ProcessorType(), cpu.ProcessorFamily(), cpu.ProcessorModel(),
-                          cpu.ProcessorStepping()}) {
+    for (int32_t value :
+         {cpu.CPUID1(), cpu.CPUID2(), cpu.CPUID3(), cpu.CPUID4(), cpu.ProcessorType(),
+          cpu.ProcessorFamily(), cpu.ProcessorModel(), cpu.ProcessorStepping()}) {
       EXPECT_EQ(value, 0);
     }
     EXPECT_FALSE(cpu.HasFPU());
@@ -69,8 +69,8 @@ TEST(TCPUIDWithoutCpuid, NeutralValuesAndTheGenerationFromTheFlags) {
 TEST(TCPUIDDetection, KeepsLeafOneAndSplitsTheSignature) {
   // Extended family and model bits above bit 15 are not part of these fields.
   const uint32_t eax = 0x0FFF0000 | Signature(1, 6, 5, 2);
-  SimulatedMachine machine({{0, VendorLeaf(2, "GenuineIntel")},
-                            {1, {eax, 0x12345678, 0x80000001, 0x80000201}}});
+  SimulatedMachine machine(
+      {{0, VendorLeaf(2, "GenuineIntel")}, {1, {eax, 0x12345678, 0x80000001, 0x80000201}}});
   ScopedMachine installed(machine);
   TCPUID cpu(nullptr);
   EXPECT_TRUE(cpu.HasCPUID());
@@ -139,8 +139,8 @@ TEST(TCPUIDClassification, Families4And5PutOverdriveBeforeTheModelSuffix) {
   const Family families[] = {
       {4,
        "Intel 486",
-       {" DX", " DX", " SX", " DX2", " SL", " SX2", "", " DX2 WriteBack", " DX4", "", "", "", "", "",
-        "", ""}},
+       {" DX", " DX", " SX", " DX2", " SL", " SX2", "", " DX2 WriteBack", " DX4", "", "", "", "",
+        "", "", ""}},
       {5,
        "Intel Pentium",
        {"", " 60/66 Mhz", " 75-200 Mhz", " (486 - Pentuim)", " MMX 166/200 Mhz", "",

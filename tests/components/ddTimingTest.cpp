@@ -79,8 +79,7 @@ TEST(TCPUIDTimer, CountsTicksBetweenStartAndStop) {
     int64_t elapsed;
   };
   const Case cases[] = {
-      {100, 350, 250},
-      {0xFFFFFFFFFFFFFF00, 0x100, 0x200},  // the counter passed its top meanwhile
+      {100, 350, 250}, {0xFFFFFFFFFFFFFF00, 0x100, 0x200},  // the counter passed its top meanwhile
   };
   for (const Case& c : cases) {
     SimulatedMachine machine = Processor(1'000'000'000);
@@ -136,9 +135,15 @@ TEST(TCPUIDMeasurement, RoundsTheQuotientHalvesToEven) {
     int64_t ticksPerSecond;
   };
   const Case cases[] = {
-      {2, 5, 2},  {2, 7, 4},   {2, 9, 4},   {4, 10, 2},
-      {4, 13, 3}, {4, 15, 4},  {3, 1'500'000'001, 500'000'000},
-      {1, 0, 0},  {3, 1'500'000'002, 500'000'001},
+      {2, 5, 2},
+      {2, 7, 4},
+      {2, 9, 4},
+      {4, 10, 2},
+      {4, 13, 3},
+      {4, 15, 4},
+      {3, 1'500'000'001, 500'000'000},
+      {1, 0, 0},
+      {3, 1'500'000'002, 500'000'001},
   };
   for (const Case& c : cases) {
     SimulatedMachine machine = Processor(1'000'000'000);
