@@ -151,9 +151,14 @@ void TForm1::LoadLayout() {
     std::visit(
         [&](auto field) {
           using Control = std::remove_pointer_t<std::remove_reference_t<decltype(this->*field)>>;
-          auto* control = PlaceControl<Control>(*this, parent, row.name, row.left, row.top,
-                                                row.width, row.height, row.text);
+          // The style comes before the bounds: it decides which edge an
+          // auto-sized label keeps.
+          auto* control = new Control(this);
+          control->SetName(row.name);
+          control->SetParent(&parent);
           ApplyStyle(*control, row.style);
+          control->SetBounds(row.left, row.top, row.width, row.height);
+          control->SetCaption(row.text);
           this->*field = control;
         },
         row.field);
