@@ -397,22 +397,22 @@ SystemFacts HostMachine::SystemInfo() {
 }
 
 // The page file is the swap space; like the commit limit it is reported
-// together with the physical memory.
+// together with the physical memory. /proc/meminfo comes first: it has the
+// memory available without swapping, and its figures are whole for a 32-bit
+// process too.
 MemoryFacts HostMachine::MemoryStatus() {
-  MemoryFacts facts;
   struct sysinfo info {};
-  if (sysinfo(&info) != 0) return facts;
-  const uint64_t unit = info.mem_unit;
-  const std::optional<std::string> meminfo = ReadHostFile("/proc/meminfo");
-  const std::optional<uint64_t> available =
-      meminfo ? KilobyteField(*meminfo, "MemAvailable") : std::nullopt;
-  facts.totalPhys = static_cast<uint64_t>(info.totalram) * unit;
-  facts.availPhys = std::min(
-      facts.totalPhys,
-      available.value_or(
-          (static_cast<uint64_t>(info.freeram) + static_cast<uint64_t>(info.bufferram)) * unit));
-  facts.totalPageFile = facts.totalPhys + static_cast<uint64_t>(info.totalswap) * unit;
-  facts.availPageFile = facts.availPhys + static_cast<uint64_t>(info.freeswap) * unit;
+  if (sysinfo(&info) != 0) info = {};
+  const std::string meminfo = ReadHostFile("/proc/meminfo").value_or("");
+  const auto bytes = [&](const char* field, uint64_t units) {
+    return KilobyteField(meminfo, field).value_or(units * info.mem_unit);
+  };
+  MemoryFacts facts;
+  facts.totalPhys = bytes("MemTotal", info.totalram);
+  facts.availPhys =
+      std::min(facts.totalPhys, bytes("MemAvailable", uint64_t{info.freeram} + info.bufferram));
+  facts.totalPageFile = facts.totalPhys + bytes("SwapTotal", info.totalswap);
+  facts.availPageFile = facts.availPhys + bytes("SwapFree", info.freeswap);
   if (facts.totalPhys > 0) {
     facts.memoryLoad =
         static_cast<uint32_t>((facts.totalPhys - facts.availPhys) * 100 / facts.totalPhys);
