@@ -201,7 +201,6 @@ class FltkRenderer : public Renderer {
            std::chrono::steady_clock::now() < deadline) {
       Fl::wait(0.05);
     }
-    window.redraw();
     Fl::flush();
     XSync(fl_display, False);
   }
