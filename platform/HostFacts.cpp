@@ -221,11 +221,12 @@ RegistryKeyValues CentralProcessorValues() {
   }
   return values;
 }
+// Windows keeps the resolution as "width,height".
 
 std::optional<RegistryKeyValues> DisplaySettingsValues(const std::optional<DisplayFacts>& display) {
   if (!display) return std::nullopt;
   return RegistryKeyValues{
-      {"Resolution", Text(std::to_string(display->width) + "x" + std::to_string(display->height))},
+      {"Resolution", Text(std::to_string(display->width) + "," + std::to_string(display->height))},
       {"BitsPerPixel", Text(std::to_string(display->bitsPerPixel))}};
 }
 

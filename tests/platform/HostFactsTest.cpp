@@ -214,7 +214,7 @@ TEST(LinuxRegistryTree, DisplaySettingsOnlyWithAnOpenDisplay) {
   host.SetDisplayFacts(DisplayFacts{1024, 768, 24});
   const auto settings = host.RegistryKey(RegistryRoot::CurrentConfig, "display\\settings");
   ASSERT_TRUE(settings);
-  EXPECT_EQ(settings->at("Resolution").text, "1024x768");
+  EXPECT_EQ(settings->at("Resolution").text, "1024,768");
   EXPECT_EQ(settings->at("BitsPerPixel").text, "24");
   EXPECT_EQ(settings->at("bitsperpixel").type, REG_SZ);
   host.SetDisplayFacts(std::nullopt);
