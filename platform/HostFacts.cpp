@@ -221,8 +221,8 @@ RegistryKeyValues CentralProcessorValues() {
   }
   return values;
 }
-// Windows keeps the resolution as "width,height".
 
+// Windows keeps the resolution as "width,height".
 std::optional<RegistryKeyValues> DisplaySettingsValues(const std::optional<DisplayFacts>& display) {
   if (!display) return std::nullopt;
   return RegistryKeyValues{
