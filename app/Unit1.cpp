@@ -2,9 +2,21 @@
 
 #include <variant>
 
+#include "app/ReportFile.h"
+#include "app/TextHelpers.h"
+#include "catalogue/Codenames.h"
+#include "platform/Registry.h"
+#include "processor/Cache.h"
+#include "processor/Facade.h"
+#include "processor/Features.h"
+#include "processor/Unknown.h"
+#include "processor/Vendor.h"
+
 namespace quarzel {
 
 TForm1* Form1 = nullptr;
+std::string SpeedText;
+std::string L2SpeedText;
 
 namespace {
 
@@ -34,7 +46,7 @@ struct ControlRow {
 #define F(name) &TForm1::name
 // clang-format off
 const ControlRow kControls[] = {
-  // field        name       parent      left top  w    h    text                            style
+  // field     name       parent     left top  w    h    text                            style
   {F(Label6),  "Label6",  nullptr,    8,   8,   0,   0,   "Vendor ",                      Style::Text},
   {F(Panel1),  "Panel1",  nullptr,    64,  8,   161, 17,  "",                             Style::Field},
   {F(Label7),  "Label7",  nullptr,    8,   48,  0,   0,   "Processor",                    Style::Text},
@@ -53,21 +65,21 @@ const ControlRow kControls[] = {
   {F(Label26), "Label26", nullptr,    208, 168, 0,   0,   "Cache info",                   Style::Heading},
   {F(Panel6),  "Panel6",  nullptr,    64,  200, 49,  193, "",                             Style::Field},
   {F(Label14), "Label14", nullptr,    8,   208, 0,   0,   "3dnow",                        Style::Text},
-  {F(Label12), "Label12", F(Panel6),  8,   8,   0,   0,   "Label12",                      Style::Text},
+  {&TForm1::Label12, "Label12", F(Panel6),  8,   8,   0,   0,   "Label12",                      Style::Text},
   {F(Label15), "Label15", nullptr,    8,   232, 0,   0,   "3dnowExt",                     Style::Text},
-  {F(Label13), "Label13", F(Panel6),  8,   32,  0,   0,   "Label13",                      Style::Text},
+  {&TForm1::Label13, "Label13", F(Panel6),  8,   32,  0,   0,   "Label13",                      Style::Text},
   {F(Label18), "Label18", nullptr,    8,   256, 0,   0,   "SSE",                          Style::Text},
-  {F(Label16), "Label16", F(Panel6),  8,   56,  0,   0,   "Label16",                      Style::Text},
+  {&TForm1::Label16, "Label16", F(Panel6),  8,   56,  0,   0,   "Label16",                      Style::Text},
   {F(Label23), "Label23", nullptr,    8,   280, 0,   0,   "SSE2",                         Style::Text},
-  {F(Label22), "Label22", F(Panel6),  8,   80,  0,   0,   "Label22",                      Style::Text},
+  {&TForm1::Label22, "Label22", F(Panel6),  8,   80,  0,   0,   "Label22",                      Style::Text},
   {F(Label20), "Label20", nullptr,    8,   304, 0,   0,   "MMX",                          Style::Text},
-  {F(Label21), "Label21", F(Panel6),  8,   104, 0,   0,   "Label21",                      Style::Text},
+  {&TForm1::Label21, "Label21", F(Panel6),  8,   104, 0,   0,   "Label21",                      Style::Text},
   {F(Label3),  "Label3",  nullptr,    8,   328, 0,   0,   "MMXExt",                       Style::Text},
-  {F(Label4),  "Label4",  F(Panel6),  8,   128, 0,   0,   "Label4",                       Style::Text},
+  {&TForm1::Label4,  "Label4",  F(Panel6),  8,   128, 0,   0,   "Label4",                       Style::Text},
   {F(Label19), "Label19", nullptr,    8,   352, 0,   0,   "Serial Nr",                    Style::Text},
-  {F(Label17), "Label17", F(Panel6),  8,   152, 0,   0,   "Label17",                      Style::Text},
+  {&TForm1::Label17, "Label17", F(Panel6),  8,   152, 0,   0,   "Label17",                      Style::Text},
   {F(Label43), "Label43", nullptr,    8,   376, 0,   0,   "Acpi",                         Style::Text},
-  {F(Label44), "Label44", F(Panel6),  8,   176, 0,   0,   "Label44",                      Style::Text},
+  {&TForm1::Label44, "Label44", F(Panel6),  8,   176, 0,   0,   "Label44",                      Style::Text},
   {F(Panel9),  "Panel9",  nullptr,    200, 200, 81,  193, "",                             Style::Field},
   {F(Label27), "Label27", nullptr,    120, 208, 0,   0,   "L1 Code cache",                Style::Text},
   {F(Label28), "Label28", F(Panel9),  69,  8,   3,   0,   "",                             Style::RightText},
@@ -102,7 +114,7 @@ struct ButtonRow {
 };
 
 const ButtonRow kButtons[] = {
-  // field        name       left top w   h   text        tab  handler
+  // field     name       left top w   h   text        tab  handler
   {F(Button1), "Button1", 248, 0,  43, 33, "Infofile", 0,   F(Button1Click)},
   {F(Button4), "Button4", 248, 40, 43, 33, "Update",   2,   F(Button4Click)},
   {F(Button2), "Button2", 248, 80, 43, 33, "Exit",     1,   F(Button2Click)},
@@ -111,6 +123,157 @@ const ButtonRow kButtons[] = {
 #undef F
 
 const TFont kHeadingFont{"MS Sans Serif", 10, true};
+
+// --- the feature rows --------------------------------------------------------
+
+bool HasSSE2() { return CpuStdFeature(26); }
+bool HasACPI() { return CpuStdFeature(22); }
+
+struct FeatureRow {
+  LabelField value;
+  bool (*query)();  // null: the serial number, which also fills the line below
+  bool greyedWhenNo;
+};
+
+// clang-format off
+const FeatureRow kFeatureRows[] = {
+  // value label        query        greyed when "No"
+  {&TForm1::Label12,    Cpu3DNow,    true},
+  {&TForm1::Label13,    Cpu3DNowExt, true},
+  {&TForm1::Label16,    CpuSSE,      true},
+  {&TForm1::Label17,    nullptr,     true},
+  {&TForm1::Label21,    CpuMMX,      true},
+  {&TForm1::Label4,     CpuMMXExt,   true},
+  {&TForm1::Label22,    HasSSE2,     false},
+  {&TForm1::Label44,    HasACPI,     true},
+};
+// clang-format on
+
+// --- the cache and clock rules -----------------------------------------------
+
+const char kIntel[] = "GenuineIntel";
+const char kAMD[] = "AuthenticAMD";
+
+// Where a rule takes the L1 sizes from, and how it shows them.
+struct L1Source {
+  int32_t (*code)();
+  int32_t (*data)();
+  const char* lead;  // blanks before each size; never before the total
+};
+
+const L1Source kCpuL1{CpuL1CodeCache, CpuL1DataCache, ""};
+const L1Source kExtL1{ExtL1CodeCache, ExtL1DataCache, "  "};
+
+// What a rule writes into one field.
+enum class Put {
+  Keep,       // nothing: the field keeps what it shows
+  Speed,      // SpeedText + " Mhz"
+  HalfSpeed,  // L2SpeedText := half of SpeedText; L2SpeedText + " Mhz"
+  Code,       // the rule's L1 code cache size + " kb"
+  Data,       // the rule's L1 data cache size + " kb"
+  Total,      // their sum + " kb"
+  L2,         // two blanks, CpuL2Cache + " kb"
+  Text,       // a fixed text
+};
+
+struct Cell {
+  Put put;
+  const char* text = nullptr;
+};
+
+constexpr Cell keep{Put::Keep};
+constexpr Cell S{Put::Speed};
+constexpr Cell halfS{Put::HalfSpeed};
+constexpr Cell code{Put::Code};
+constexpr Cell data{Put::Data};
+constexpr Cell total{Put::Total};
+constexpr Cell l2{Put::L2};
+constexpr Cell Text(const char* text) { return {Put::Text, text}; }
+
+struct Rule {
+  const char* vendor;   // null: every vendor
+  bool (*applies)();    // asks the library anew each time
+  int32_t remeasureMs;  // 0: SpeedText stays; else measured again first
+  const L1Source* l1;
+  // Panel8, Label28, Label32, Label33, Label34, Label38, Label39
+  Cell fields[7];
+};
+
+bool Always() { return true; }
+
+// Tried in this order; every rule that applies overwrites what earlier ones wrote.
+// clang-format off
+const Rule kRules[] = {
+  // vendor condition                                                      re-measure L1 sizes
+  //   Panel8 Label28         Label32         Label33         Label34                Label38 Label39
+  {kIntel,  Always,                                                      0,    &kCpuL1,
+     {S,    code,           data,           total,          l2,                    S,    keep}},
+  {kIntel,  [] { return GetIntelL2Size() == 512; },                     3500, nullptr,
+     {keep, keep,           keep,           keep,           Text("512 kb"),        S,    halfS}},
+  {kIntel,  [] { return GetBrandIndex() == 2 && GetIntelL2Size() == 256; }, 0, nullptr,
+     {keep, keep,           keep,           keep,           keep,                  keep, S}},
+  {kIntel,  [] { return GetBrandIndex() == 1; },                        0,    nullptr,
+     {S,    keep,           keep,           keep,           Text("128 kb"),        S,    S}},
+  {kIntel,  [] { return GetCodename() == "A80503, P55"; },              0,    nullptr,
+     {keep, Text("16 kb"),  Text("16 kb"),  Text("32 kb"),  Text("N/A"),           S,    keep}},
+  {kAMD,    Always,                                                      0,    &kExtL1,
+     {S,    code,           data,           total,          keep,                  S,    S}},
+  {kAMD,    [] { return GetSteppingName() == "0 (A0)"; },               0,    nullptr,
+     {keep, keep,           keep,           keep,           Text("64 kb"),         keep, keep}},
+  {nullptr, [] { return GetCodename() == "Thunderbird"; },              0,    &kExtL1,
+     {S,    code,           data,           total,          Text("256 kb"),        S,    S}},
+  {nullptr, [] { return GetCodename() == "Argon"; },                    0,    &kExtL1,
+     {S,    code,           data,           total,          Text("512 kb"),        S,    Text("N/A")}},
+  {nullptr, [] { return GetCodename() == "Pluto"; },                    5500, &kExtL1,
+     {S,    code,           data,           total,          Text("512 kb"),        S,    Text("N/A")}},
+  {nullptr, [] { return FamilyModelKey == "56"; },                      0,    &kExtL1,
+     {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
+  {nullptr, [] { return FamilyModelKey == "57"; },                      0,    &kExtL1,
+     {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
+  {nullptr, [] { return FamilyModelKey == "58"; },                      0,    &kExtL1,
+     {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
+  {nullptr, [] { return FamilyModelKey == "59"; },                      0,    &kExtL1,
+     {S,    code,           data,           total,          Text("256 kb"),        S,    S}},
+  {nullptr, [] { return FamilyModelKey == "513"; },                     0,    &kExtL1,
+     {keep, code,           data,           total,          Text("128 or 256 kb"), S,    S}},
+};
+// clang-format on
+
+std::string Kilobytes(const char* lead, int32_t size) {
+  return lead + std::to_string(size) + " kb";
+}
+
+struct L1Sizes {
+  int32_t code = 0;
+  int32_t data = 0;
+  const char* lead = "";
+};
+
+std::string CellText(const Cell& cell, const L1Sizes& sizes) {
+  switch (cell.put) {
+    case Put::Speed:
+      return SpeedText + " Mhz";
+    case Put::HalfSpeed:
+      L2SpeedText = HalfSpeedText(SpeedText);
+      return L2SpeedText + " Mhz";
+    case Put::Code:
+      return Kilobytes(sizes.lead, sizes.code);
+    case Put::Data:
+      return Kilobytes(sizes.lead, sizes.data);
+    case Put::Total:
+      return Kilobytes("", sizes.code + sizes.data);
+    case Put::L2:
+      return Kilobytes("  ", CpuL2Cache());
+    case Put::Text:
+      return cell.text;
+    case Put::Keep:
+      break;
+  }
+  return "";
+}
+
+// The registry key of the NT version texts, as the program has always opened it.
+const char kNTVersionKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
 
 void ApplyStyle(TLabel& label, Style style) {
   switch (style) {
@@ -172,14 +335,131 @@ void TForm1::LoadLayout() {
     };
     this->*row.field = button;
   }
+
+  // The components come last, as the layout lists them; both measure or read
+  // the system while they are constructed.
+  CPUID1 = new TCPUID(this);
+  CPUID1->SetName("CPUID1");
+  VideVoze1 = new TVideVoze(this);
+  VideVoze1->SetName("VideVoze1");
 }
 
-void TForm1::FormCreate(TComponent*) {}
+void TForm1::FormCreate(TComponent*) {
+  Panel10->SetCaption(VideVoze1->OSPlatform() + " " + VideVoze1->OSVersion());
+  ShowMemory();
+  ShowWindowsVersion();
+  SpeedText = CutText(FixedSpeedText(CPUID1->GetExactCpuSpeed()), 8);
+  Panel7->SetCaption(GetCodename());
+  Panel2->SetCaption(GetSteppingName());
+  Panel4->SetCaption(std::to_string(CpuFamily()));
+  Panel5->SetCaption(std::to_string(CpuModel()));
+  Panel1->SetCaption(GetVendorID());
+  Panel3->SetCaption(CpuName());
+  ShowFeatures();
+  ShowCachesAndClock();
+}
 
-void TForm1::Button1Click(TComponent*) {}
+void TForm1::ShowMemory() {
+  Panel12->SetCaption("Free: " + FormatMegabytes(VideVoze1->dwAvailPhys()) + " mb Ram");
+  Panel11->SetCaption("Total: " + FormatMegabytes(VideVoze1->dwTotalPhys()) + " mb Ram");
+}
+
+// On NT the platform and version numbers say little; the registry has the
+// product's own name.
+void TForm1::ShowWindowsVersion() {
+  if (VideVoze1->OSPlatform() != "Windows NT") return;
+  TRegistry registry;
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  // A key that does not open reads as empty texts below.
+  registry.OpenKey(kNTVersionKey, false);
+  const std::string product = registry.ReadString("ProductName");
+  Panel10->SetCaption(product + " Build " + registry.ReadString("CurrentBuildNumber"));
+}
+
+void TForm1::ShowFeatures() {
+  for (const FeatureRow& row : kFeatureRows) {
+    TLabel* value = this->*row.value;
+    const bool yes = row.query ? row.query() : ShowSerialNumber();
+    value->SetCaption(yes ? "Yes" : "No");
+    if (!yes && row.greyedWhenNo) value->SetEnabled(false);
+  }
+}
+
+// The serial-number line at the bottom shows the number, or disappears.
+bool TForm1::ShowSerialNumber() {
+  const std::string serial = CpuSerialNumber();
+  // Neither the empty text nor "0" is a serial number.
+  if (serial > "0") {
+    Label49->SetCaption(serial);
+    return true;
+  }
+  for (TLabel* label : {Label49, Label40}) {
+    label->SetEnabled(false);
+    label->SetCaption("");
+  }
+  return false;
+}
+
+void TForm1::ShowCachesAndClock() {
+  TControl* const fields[] = {Panel8, Label28, Label32, Label33, Label34, Label38, Label39};
+  const std::string vendor = GetVendorID();
+  for (const Rule& rule : kRules) {
+    if (rule.vendor && vendor != rule.vendor) continue;
+    if (!rule.applies()) continue;
+    if (rule.remeasureMs) {
+      SpeedText = CutText(FloatText(MeasureClockSpeed(rule.remeasureMs)), 8);
+    }
+    L1Sizes sizes;
+    if (rule.l1) sizes = {rule.l1->code(), rule.l1->data(), rule.l1->lead};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+      if (rule.fields[i].put != Put::Keep) fields[i]->SetCaption(CellText(rule.fields[i], sizes));
+    }
+  }
+}
+
+void TForm1::Button1Click(TComponent*) { WriteReportFile("info.txt", ReportText(ReportLines())); }
 
 void TForm1::Button2Click(TComponent*) { Close(); }
 
-void TForm1::Button4Click(TComponent*) {}
+void TForm1::Button4Click(TComponent*) { ShowMemory(); }
+
+std::vector<std::string> TForm1::ReportLines() {
+  // A braced list is evaluated in order: each value is fetched in its line's turn.
+  return {
+      "Quarzel build55",
+      "--------------------",
+      "Vendor: " + GetVendorID(),
+      "Processor: " + Panel3->Caption(),
+      "cpuname2: " + CpuFullName(),
+      "Family: " + std::to_string(GetFamily()),
+      "Model: " + std::to_string(GetModel()),
+      "Stepping: " + GetSteppingName(),
+      "Codename: " + GetCodename(),
+      "Processor speed: " + Panel8->Caption(),
+      "AMD3dnow: " + Label12->Caption(),
+      "AMD3dnowExtended:" + Label13->Caption(),
+      "MMX: " + Label21->Caption(),
+      "MMXextended: " + Label4->Caption(),
+      "SSE:" + Label16->Caption(),
+      "SSE2: " + Label22->Caption(),
+      "Serial nr: " + Label17->Caption(),
+      "L1 code cache size : " + Label28->Caption(),
+      "L1 data cache size : " + Label32->Caption(),
+      "L1 total cache size : " + Label33->Caption(),
+      "L2 cache size   : " + Label34->Caption(),
+      "L1 cache speed : " + Label38->Caption(),
+      "L2 cache speed : " + Label39->Caption(),
+      "Extra Info:",
+      "Cpu signature" + std::to_string(GetSignature()),
+      "Processor serial nr.:" + Label49->Caption(),
+      "Windows version: " + Panel10->Caption(),
+  };
+}
+
+std::string ReportText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
 
 }  // namespace quarzel

@@ -155,6 +155,7 @@ class TLabel : public TControl {
   TAlignment alignment_ = TAlignment::taLeftJustify;
 };
 
+// A panel shows its caption centred, inside its bevels.
 class TPanel : public TWinControl {
  public:
   using TWinControl::TWinControl;
@@ -162,7 +163,6 @@ class TPanel : public TWinControl {
   TBevelCut BevelOuter() const { return bevelOuter_; }
   TBevelCut BevelInner() const { return bevelInner_; }
   void SetBevels(TBevelCut outer, TBevelCut inner);
-  // The caption is drawn centred.
 
  private:
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
