@@ -98,11 +98,25 @@ const Designed kMainWindow[] = {
 };
 // clang-format on
 
+// The window is filled while it is built. On an NT system whose product name
+// is not a text, filling stops at the registry, before any processor field:
+// those keep their designed texts, and only the memory and Windows version
+// panels are written.
 class LayoutTest : public ::testing::Test {
  protected:
+  LayoutTest() {
+    machine.versionFacts = VersionFacts{5, 1, 2600, 2, ""};
+    machine.SetRegistryValue(RegistryRoot::LocalMachine,
+                             "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
+                             RegistryValue{REG_DWORD, "", 1});
+  }
   SimulatedMachine machine;
   ScopedMachine scoped{machine};
 };
+
+bool FilledBeforeTheRegistry(const std::string& name) {
+  return name == "Panel10" || name == "Panel11" || name == "Panel12";
+}
 
 void ExpectDesigned(const TForm& form, const Designed& row) {
   SCOPED_TRACE(row.name);
@@ -122,7 +136,9 @@ void ExpectDesigned(const TForm& form, const Designed& row) {
   ASSERT_NE(control->Parent(), nullptr);
   EXPECT_EQ(control->Parent()->Name(), *row.parent ? row.parent : form.Name());
   EXPECT_EQ(control->Top(), row.top);
-  EXPECT_EQ(control->Caption(), row.text);
+  if (!FilledBeforeTheRegistry(row.name)) {
+    EXPECT_EQ(control->Caption(), row.text);
+  }
   EXPECT_EQ(control->Enabled(), row.look != Look::Greyed);
   const TFont expectedFont = row.look == Look::Heading ? TFont{"MS Sans Serif", 10, true} : TFont{};
   EXPECT_EQ(control->Font(), expectedFont);
@@ -200,9 +216,10 @@ TEST_F(LayoutTest, FocusMovesFromInfofileToExitToUpdate) {
 TEST_F(LayoutTest, ExitEndsTheApplicationWithoutAQuestion) {
   TApplication application(nullptr);
   application.CreateForm(Form1);
+  const size_t boxes = machine.messageBoxes.size();
   Form1->Button2->Click();
   EXPECT_TRUE(application.Terminated());
-  EXPECT_TRUE(machine.messageBoxes.empty());
+  EXPECT_EQ(machine.messageBoxes.size(), boxes);
 }
 
 TEST_F(LayoutTest, SplashWindowAsDesigned) {
