@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ToolFixture.h"
+#include "platform/Registry.h"
+#include "tools/Report.h"
+
+namespace quarzel {
+namespace {
+
+using test::RecordingPath;
+using test::ReportLinesOf;
+using test::RunTool;
+using test::ToolRun;
+
+constexpr char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+std::string Katmai() {
+  std::ifstream in(RecordingPath("pentium-iii-katmai"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An operating system of our own for the recorded processor, so that the
+// whole report is known.
+SimulatedMachine TestSystem() {
+  SimulatedMachine host;
+  host.versionFacts = VersionFacts{6, 1, 0, 2, ""};
+  host.memoryFacts.totalPhys = uint64_t{64} << 20;
+  host.memoryFacts.availPhys = uint64_t{700} << 10;
+  host.SetRegistryValue(HKEY_LOCAL_MACHINE, kNtKey, "ProductName", {REG_SZ, "Test System", 0});
+  host.SetRegistryValue(HKEY_LOCAL_MACHINE, kNtKey, "CurrentBuildNumber", {REG_SZ, "6.1.0", 0});
+  return host;
+}
+
+// --- the command line ------------------------------------------------------
+
+TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-j"}, "unknown option '-j'"},
+      {{"report.txt"}, "unexpected argument 'report.txt'"},
+      {{"--replay"}, "option --replay needs a value"},
+      {{"--replay="}, "--replay needs a file name"},
+      {{"--replay", "x.txt", "--mhz"}, "option --mhz needs a value"},
+      {{"--replay", "x.txt", "--mhz", "0"}, "from 1 to 1000000, not '0'"},
+      {{"--replay", "x.txt", "--mhz", "1000001"}, "not '1000001'"},
+      {{"--replay", "x.txt", "--mhz=733.5"}, "not '733.5'"},
+      {{"--replay", "x.txt", "--mhz", "-5"}, "not '-5'"},
+      {{"--replay", "x.txt", "--mhz", "99999999999999999999"}, "not '99999999999999999999'"},
+      {{"--mhz", "500"}, "it needs --replay"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode, kExitUsage) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Try 'quarzel-report --help'"), std::string::npos) << run.err;
+  }
+}
+
+TEST(ReportToolCommandLine, HelpAndVersion) {
+  const ToolRun help = RunTool({"--replay", "never-read.txt", "--help"});
+  EXPECT_EQ(help.exitCode, kExitReported);
+  EXPECT_TRUE(help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]] [--json]\n"));
+  EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+
+  const ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.exitCode, kExitReported);
+  EXPECT_EQ(version.out, "quarzel-report (Quarzel) " QUARZEL_VERSION "\n");
+}
+
+TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
+  const ToolCommand separate = ParseToolCommand({"--json", "--replay", "a.txt", "--mhz", "733"});
+  const ToolCommand joined = ParseToolCommand({"--replay=a.txt", "--mhz=733", "--json"});
+  for (const ToolCommand& command : {separate, joined}) {
+    EXPECT_EQ(command.request, ToolRequest::Report);
+    EXPECT_EQ(command.options.replayFile, "a.txt");
+    EXPECT_EQ(command.options.megahertz, 733u);
+    EXPECT_TRUE(command.options.json);
+  }
+  EXPECT_EQ(ParseToolCommand({"--replay", "a.txt"}).options.megahertz, 1000u);
+}
+
+// --- bad input files --------------------------------------------------------
+
+class ReportToolInput : public test::ToolFiles {};
+
+TEST_F(ReportToolInput, BadFilesGiveAnErrorNamingThemAndNoReport) {
+  std::mt19937 noise(7);
+  std::string megabytes(4 << 20, '\0');
+  for (char& c : megabytes) c = static_cast<char>(noise());
+  std::filesystem::create_directory(dir_ / "folder.txt");
+  const std::string katmai = Katmai();
+  const std::string missingFields = "CPUID 00000000: 00000001-68747541-444D4163\n";
+  const std::string badDigits = katmai.substr(0, katmai.find('\n') + 1) +
+                                "CPUID 00000001: 00000673-0000000G-00000000-0387F9FF\n";
+
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {(dir_ / "missing.txt").string(), "missing.txt: no such file"},
+      {(dir_ / "folder.txt").string(), "folder.txt: not a regular file"},
+      {Write("fields.txt", missingFields), "fields.txt:1: not a line of the form"},
+      {Write("digits.txt", badDigits), "digits.txt:2: not a line of the form"},
+      {Write("noise.bin", megabytes), "noise.bin:1: not a line of the form"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool({"--replay", c.path});
+    EXPECT_EQ(run.exitCode, kExitFailed) << c.path;
+    EXPECT_EQ(run.out, "") << c.path;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no report"), std::string::npos) << run.err;
+    // A message, not the file's content.
+    EXPECT_LT(run.err.size(), 400u) << c.path;
+  }
+}
+
+// A recording without CPUID lines is a processor without CPUID, a 486: the
+// library's neutral values throughout, and no rule of the cache panel.
+TEST_F(ReportToolInput, AnEmptyFileIsAProcessorWithoutCpuid) {
+  SimulatedMachine host = TestSystem();
+  for (const char* content : {"", "\n\n  \r\n"}) {
+    const ToolRun run = RunTool({"--replay", Write("empty.txt", content)}, host);
+    ASSERT_EQ(run.exitCode, kExitReported) << run.err;
+    const std::vector<std::string> expected = {"Quarzel build55",
+                                               "--------------------",
+                                               "Vendor: Unknown",
+                                               "Processor: 486 class",
+                                               "cpuname2: Unknown 486 class",
+                                               "Family: 0",
+                                               "Model: 0",
+                                               "Stepping: ",
+                                               "Codename: ",
+                                               "Processor speed: ",
+                                               "AMD3dnow: No",
+                                               "AMD3dnowExtended:No",
+                                               "MMX: No",
+                                               "MMXextended: No",
+                                               "SSE:No",
+                                               "SSE2: No",
+                                               "Serial nr: No",
+                                               "L1 code cache size : ",
+                                               "L1 data cache size : ",
+                                               "L1 total cache size : ",
+                                               "L2 cache size   : ",
+                                               "L1 cache speed : ",
+                                               "L2 cache speed : ",
+                                               "Extra Info:",
+                                               "Cpu signature0",
+                                               "Processor serial nr.:",
+                                               "Windows version: Test System Build 6.1.0"};
+    EXPECT_EQ(ReportLinesOf(run.out), expected);
+  }
+}
+
+// A recording keeps the first answer it saw for a leaf; so does the replay.
+TEST_F(ReportToolInput, TheFirstAnswerOfALeafListedTwiceWins) {
+  const std::string path =
+      Write("twice.txt", Katmai() + "CPUID 00000001: 00000681-00000000-00000000-0387F9FF\n");
+  const ToolRun run = RunTool({"--replay", path});
+  ASSERT_EQ(run.exitCode, kExitReported) << run.err;
+  const std::vector<std::string> lines = ReportLinesOf(run.out);
+  ASSERT_EQ(lines.size(), 27u);
+  EXPECT_EQ(lines[6], "Model: 7");
+  EXPECT_EQ(lines[24], "Cpu signature1651");
+}
+
+// The vendor id is 12 bytes whatever they are; the text report writes them as
+// they are, NUL included.
+TEST_F(ReportToolInput, AVendorIdWithANulByteIsWrittenAsItIs) {
+  const std::string path = Write("nul.txt",
+                                 "CPUID 00000000: 00000001-756E0047-6C65746E-49656E69\n"
+                                 "CPUID 00000001: 00000673-00000000-00000000-00800010\n");
+  const ToolRun run = RunTool({"--replay", path});
+  ASSERT_EQ(run.exitCode, kExitReported) << run.err;
+  const std::vector<std::string> lines = ReportLinesOf(run.out);
+  ASSERT_EQ(lines.size(), 27u);
+  EXPECT_EQ(lines[2], std::string("Vendor: G\0nuineIntel", 20));
+  EXPECT_EQ(lines[3], "Processor: Pentium class");  // the system's processor type: 586
+
+  const ToolRun json = RunTool({"--replay", path, "--json"});
+  EXPECT_NE(json.out.find("\"Vendor: G\\u0000nuineIntel\""), std::string::npos) << json.out;
+}
+
+// --- the recorded processor on its operating system ----------------------
+
+TEST_F(ReportToolInput, TheClockAndTheSeparatorReachEverySpeed) {
+  SimulatedMachine host = TestSystem();
+  host.decimalSeparator = ',';
+  const ToolRun run =
+      RunTool({"--replay", RecordingPath("pentium-iii-katmai"), "--mhz", "500"}, host);
+  ASSERT_EQ(run.exitCode, kExitReported) << run.err;
+  const std::vector<std::string> lines = ReportLinesOf(run.out);
+  ASSERT_EQ(lines.size(), 27u);
+  // 3 s of the performance counter; then 3.5 s of the tick count, one
+  // millisecond short, read as a 32-bit float (499.85714...), and its half.
+  EXPECT_EQ(lines[9], "Processor speed: 500,000 Mhz");
+  EXPECT_EQ(lines[21], "L1 cache speed : 499,8571 Mhz");
+  EXPECT_EQ(lines[22], "L2 cache speed : 249,9285 Mhz");
+  EXPECT_EQ(lines[26], "Windows version: Test System Build 6.1.0");
+}
+
+TEST_F(ReportToolInput, AnErrorBoxAtStartUpMeansNoReport) {
+  SimulatedMachine host = TestSystem();
+  host.SetRegistryValue(HKEY_LOCAL_MACHINE, kNtKey, "ProductName", {REG_DWORD, "", 7});
+  const ToolRun run = RunTool({"--replay", RecordingPath("pentium-iii-katmai")}, host);
+  EXPECT_EQ(run.exitCode, kExitFailed);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("start-up ended in an error: Registry value 'ProductName' is not a text"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(host.messageBoxes.empty());  // kept by the tool, never shown
+}
+
+TEST(ReportToolOutput, AFailingOutputIsAnError) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::ostringstream err;
+  EXPECT_EQ(RunReportTool({"--replay", RecordingPath("k6-2-chomper")}, out, err, TheHostMachine()),
+            kExitFailed);
+  EXPECT_EQ(err.str(), "quarzel-report: cannot write to standard output\n");
+}
+
+// --- JSON ------------------------------------------------------------------------
+
+TEST(ReportJson, EscapesWhatJsonMustAndEveryByteOutsideAscii) {
+  const struct {
+    std::string text;
+    const char* json;
+  } cases[] = {
+      {"Pentium III", R"("Pentium III")"},
+      {"say \"hi\" \\ there", R"("say \"hi\" \\ there")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("a\0b\x01\x1f", 5), R"("a\u0000b\u0001\u001f")"},
+      {"\x7f\x80\xe9\xff", R"("\u007f\u0080\u00e9\u00ff")"},
+      {"", R"("")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json);
+}
+
+TEST(ReportJson, HoldsEveryValueControlAndTheReportLines) {
+  const ToolRun text = RunTool({"--replay", RecordingPath("via-samuel-2")});
+  const ToolRun json = RunTool({"--replay", RecordingPath("via-samuel-2"), "--json"});
+  ASSERT_EQ(json.exitCode, kExitReported) << json.err;
+  for (const char* control : {
+           R"({"name": "Panel1", "caption": "CentaurHauls", "enabled": true})",
+           R"({"name": "Panel4", "caption": "6", "enabled": true})",
+           R"({"name": "Label12", "caption": "Yes", "enabled": true})",
+           R"({"name": "Label13", "caption": "No", "enabled": false})",
+           R"({"name": "Label22", "caption": "No", "enabled": true})",
+           R"({"name": "Label44", "caption": "No", "enabled": false})",
+           R"({"name": "Label28", "caption": "", "enabled": true})",
+           R"({"name": "Label40", "caption": "", "enabled": false})",
+           R"({"name": "Label49", "caption": "", "enabled": false})",
+       }) {
+    EXPECT_NE(json.out.find(control), std::string::npos) << control;
+  }
+  std::string lines;
+  for (const std::string& line : ReportLinesOf(text.out)) {
+    lines += (lines.empty() ? "\n    " : ",\n    ") + JsonString(line);
+  }
+  EXPECT_NE(json.out.find("\"report\": [" + lines + "\n  ]\n}\n"), std::string::npos) << json.out;
+  EXPECT_TRUE(json.out.starts_with("{\n  \"controls\": [\n"));
+}
+
+}  // namespace
+}  // namespace quarzel

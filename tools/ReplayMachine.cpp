@@ -1,0 +1,100 @@
+#include "tools/ReplayMachine.h"
+
+#include "platform/WinApi.h"
+
+namespace quarzel {
+
+namespace {
+
+constexpr uint64_t kClockReadCostNs = 20'000;
+constexpr uint32_t kTickPeriodMs = 1;
+
+// What the system information says of the recorded processor: the type as
+// the fallback naming reads it, by the recorded family. A processor without
+// CPUID cannot tell its family; it is taken for the last generation without
+// it, a 486.
+struct ProcessorFields {
+  uint32_t type = PROCESSOR_INTEL_486;
+  uint16_t level = 4;
+  uint16_t revision = 0;
+};
+
+ProcessorFields RecordedProcessorFields(const CpuidRecording& recording) {
+  ProcessorFields fields;
+  if (!recording) return fields;
+  const auto leaf1 = recording->find(1);
+  const uint32_t signature = leaf1 == recording->end() ? 0 : leaf1->second.EAX;
+  const uint32_t family = (signature >> 8) & 0xF;
+  const uint32_t model = (signature >> 4) & 0xF;
+  fields.type = family >= 5 ? PROCESSOR_INTEL_PENTIUM : PROCESSOR_INTEL_486;
+  fields.level = static_cast<uint16_t>(family);
+  fields.revision = static_cast<uint16_t>(model << 8 | (signature & 0xF));
+  return fields;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedVendorId(const CpuidRecording& recording) {
+  if (!recording) return std::nullopt;
+  const auto leaf0 = recording->find(0);
+  const CpuidAnswer answer = leaf0 == recording->end() ? CpuidAnswer{} : leaf0->second;
+  std::string vendor;
+  for (const uint32_t word : {answer.EBX, answer.EDX, answer.ECX}) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const char c = static_cast<char>((word >> shift) & 0xFF);
+      if (c == '\0') return vendor;
+      vendor += c;
+    }
+  }
+  return vendor;
+}
+
+ReplayMachine::ReplayMachine(const CpuidRecording& recording, uint32_t megahertz, Machine& host)
+    : SimulatedMachine(FlagsModel::i80486), host_(host) {
+  if (recording) {
+    flagsModel = FlagsModel::CpuidCapable;
+    leaves = *recording;
+  }
+  timeStampHz = uint64_t{megahertz} * 1'000'000;
+  readCostNs = kClockReadCostNs;
+  tickPeriodMs = kTickPeriodMs;
+
+  const ProcessorFields fields = RecordedProcessorFields(recording);
+  systemFacts.processorType = fields.type;
+  systemFacts.processorLevel = fields.level;
+  systemFacts.processorRevision = fields.revision;
+
+  processorKey_["~MHz"] = RegistryValue{REG_DWORD, "", megahertz};
+  if (const std::optional<std::string> vendor = RecordedVendorId(recording)) {
+    processorKey_["VendorIdentifier"] = RegistryValue{REG_SZ, *vendor, 0};
+  }
+}
+
+SystemFacts ReplayMachine::SystemInfo() {
+  SystemFacts facts = host_.SystemInfo();
+  facts.processorArchitecture = 0;  // the recorded processors are 32-bit x86
+  facts.processorType = systemFacts.processorType;
+  facts.processorLevel = systemFacts.processorLevel;
+  facts.processorRevision = systemFacts.processorRevision;
+  return facts;
+}
+
+MemoryFacts ReplayMachine::MemoryStatus() { return host_.MemoryStatus(); }
+std::optional<VersionFacts> ReplayMachine::Version() { return host_.Version(); }
+std::optional<std::string> ReplayMachine::ComputerName() { return host_.ComputerName(); }
+std::optional<std::string> ReplayMachine::UserName() { return host_.UserName(); }
+std::optional<std::string> ReplayMachine::SystemDirectory() { return host_.SystemDirectory(); }
+std::optional<std::string> ReplayMachine::WindowsDirectory() { return host_.WindowsDirectory(); }
+
+std::optional<RegistryKeyValues> ReplayMachine::RegistryKey(RegistryRoot root,
+                                                            const std::string& path) {
+  ++registryKeysRead;
+  if (root == RegistryRoot::LocalMachine && EqualsIgnoringCase(path, kProcessorRegistryKey)) {
+    return processorKey_;
+  }
+  return host_.RegistryKey(root, path);
+}
+
+char ReplayMachine::DecimalSeparator() { return host_.DecimalSeparator(); }
+
+}  // namespace quarzel

@@ -1,0 +1,49 @@
+// A recorded processor on this machine's operating system.
+//
+// The processor answers CPUID from a recording and runs on virtual clocks, so
+// the measurements of start-up cost no real time and give the same figures on
+// every run: the time-stamp counter runs at the recorded processor's clock,
+// the tick count advances in whole milliseconds and every clock read costs
+// 20 microseconds of virtual time. Everything the operating system tells
+// (version, memory, names, directories, registry, decimal separator) comes
+// from the host, except what describes the processor: the system information's
+// processor fields and the registry key of the first processor.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/CpuidRecording.h"
+#include "platform/SimulatedMachine.h"
+
+namespace quarzel {
+
+// The registry key of the first processor, below HKEY_LOCAL_MACHINE.
+inline constexpr char kProcessorRegistryKey[] =
+    "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+
+class ReplayMachine : public SimulatedMachine {
+ public:
+  // `host` answers the operating-system questions; `megahertz` is the
+  // recorded processor's clock.
+  ReplayMachine(const CpuidRecording& recording, uint32_t megahertz, Machine& host);
+
+  SystemFacts SystemInfo() override;
+  MemoryFacts MemoryStatus() override;
+  std::optional<VersionFacts> Version() override;
+  std::optional<std::string> ComputerName() override;
+  std::optional<std::string> UserName() override;
+  std::optional<std::string> SystemDirectory() override;
+  std::optional<std::string> WindowsDirectory() override;
+  std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) override;
+  char DecimalSeparator() override;
+
+ private:
+  Machine& host_;
+  RegistryKeyValues processorKey_;
+};
+
+// The vendor id a recording holds in leaf 0, up to its first NUL byte as a
+// registry text would keep it; nullopt for a processor without CPUID.
+std::optional<std::string> RecordedVendorId(const CpuidRecording& recording);
+
+}  // namespace quarzel

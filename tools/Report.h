@@ -1,0 +1,44 @@
+// The main window after start-up, read back without ever showing it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Machine.h"
+
+namespace quarzel {
+
+struct ControlState {
+  std::string name;
+  std::string caption;
+  bool enabled = true;
+};
+
+struct WindowReport {
+  // Every control that start-up writes, as the window shows it.
+  std::vector<ControlState> controls;
+  // The info file's lines, without line ends.
+  std::vector<std::string> lines;
+};
+
+// Start-up showed an error box or raised an error: the window is not whole.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Builds the main window on `machine` as the program does, runs its start-up
+// and reads it back. Throws StartupError.
+WindowReport BuildReport(Machine& machine);
+
+// One JSON object: {"controls": [{"name", "caption", "enabled"}...], "report": [lines]}.
+std::string ReportJson(const WindowReport& report);
+
+// A JSON string literal. The texts are 8-bit and carry no encoding of their
+// own, so every byte outside printable ASCII is written as \u00XX with the
+// byte's value: the output is plain ASCII, and a reader gets every byte back.
+std::string JsonString(std::string_view text);
+
+}  // namespace quarzel

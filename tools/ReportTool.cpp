@@ -1,0 +1,155 @@
+#include "tools/ReportTool.h"
+
+#include <charconv>
+
+#include "app/Unit1.h"
+#include "platform/CpuidRecording.h"
+#include "tools/ReplayMachine.h"
+#include "tools/Report.h"
+
+namespace quarzel {
+
+namespace {
+
+constexpr char kProgram[] = "quarzel-report";
+constexpr uint32_t kMaxMegahertz = 1'000'000;
+
+constexpr char kHelp[] =
+    R"(Usage: quarzel-report [--replay FILE [--mhz N]] [--json]
+       quarzel-report --help | --version
+
+Builds Quarzel's main window without showing it, runs the same start-up and
+prints the 27 lines that the window's "Infofile" button writes to info.txt,
+byte for byte, each line ended by CR LF. Needs no display.
+
+Without --replay the processor is this machine's and is measured as the
+program measures it: expect 4 to 10 seconds of busy waiting.
+
+Options:
+  --replay FILE  Take the processor from FILE, a recording with one line
+                 "CPUID LLLLLLLL: EAX-EBX-ECX-EDX" per leaf (hexadecimal;
+                 blank lines allowed; the first answer of a leaf listed twice
+                 wins). A file without CPUID lines, an empty one too, is a
+                 processor without CPUID. Its clocks are virtual: nothing
+                 waits. The operating system (version, memory, names) stays
+                 this machine's; the registry's processor key holds the
+                 recorded vendor id and the --mhz figure.
+  --mhz N        With --replay: the recorded processor's clock in whole MHz,
+                 1 to 1000000 (default 1000).
+  --json         Print one JSON object instead: "controls", the name, caption
+                 and enabled state of every value control of the window, and
+                 "report", the report lines. Bytes outside printable ASCII
+                 are written as \u00XX.
+  --help         Print this help and exit.
+  --version      Print the version and exit.
+
+Exit status: 0 the report was printed; 1 no report (the file could not be
+read or is malformed, start-up ended in an error, the output failed);
+2 the command line was wrong. Errors go to standard error; a report is
+printed whole or not at all.
+)";
+
+// "--name value" or "--name=value": the value, taking the next argument when needed.
+std::string OptionValue(const std::vector<std::string>& arguments, size_t& index,
+                        const std::string& name) {
+  const std::string& argument = arguments[index];
+  if (argument.size() > name.size()) return argument.substr(name.size() + 1);
+  if (index + 1 >= arguments.size()) throw UsageError("option " + name + " needs a value");
+  return arguments[++index];
+}
+
+uint32_t ParseMegahertz(const std::string& text) {
+  uint32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < 1 || value > kMaxMegahertz) {
+    throw UsageError("--mhz needs a whole number of MHz from 1 to 1000000, not '" + text + "'");
+  }
+  return value;
+}
+
+bool IsOption(const std::string& argument, const std::string& name) {
+  return argument == name || argument.starts_with(name + "=");
+}
+
+// The report in the format asked for. Throws on every failure.
+std::string ReportOutput(const ReportOptions& options, Machine& host) {
+  WindowReport report;
+  if (options.replayFile) {
+    ReplayMachine machine(ReadCpuidRecording(*options.replayFile), options.megahertz, host);
+    report = BuildReport(machine);
+  } else {
+    report = BuildReport(host);
+  }
+  return options.json ? ReportJson(report) : ReportText(report.lines);
+}
+
+}  // namespace
+
+ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
+  ToolCommand command;
+  bool megahertzGiven = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help") {
+      command.request = ToolRequest::Help;
+    } else if (argument == "--version") {
+      if (command.request != ToolRequest::Help) command.request = ToolRequest::Version;
+    } else if (argument == "--json") {
+      command.options.json = true;
+    } else if (IsOption(argument, "--replay")) {
+      command.options.replayFile = OptionValue(arguments, i, "--replay");
+      if (command.options.replayFile->empty()) throw UsageError("--replay needs a file name");
+    } else if (IsOption(argument, "--mhz")) {
+      command.options.megahertz = ParseMegahertz(OptionValue(arguments, i, "--mhz"));
+      megahertzGiven = true;
+    } else if (argument.starts_with("-")) {
+      throw UsageError("unknown option '" + argument + "'");
+    } else {
+      throw UsageError("unexpected argument '" + argument + "'");
+    }
+  }
+  if (megahertzGiven && !command.options.replayFile) {
+    throw UsageError("--mhz sets the clock of a recorded processor: it needs --replay");
+  }
+  return command;
+}
+
+int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                  Machine& host) {
+  ToolCommand command;
+  try {
+    command = ParseToolCommand(arguments);
+  } catch (const UsageError& error) {
+    err << kProgram << ": " << error.what() << "\nTry '" << kProgram
+        << " --help' for more information.\n";
+    return kExitUsage;
+  }
+
+  std::string output;
+  switch (command.request) {
+    case ToolRequest::Help:
+      output = kHelp;
+      break;
+    case ToolRequest::Version:
+      output = std::string(kProgram) + " (" QUARZEL_PRODUCT ") " QUARZEL_VERSION "\n";
+      break;
+    case ToolRequest::Report:
+      try {
+        output = ReportOutput(command.options, host);
+      } catch (const std::exception& error) {
+        err << kProgram << ": " << error.what() << "\n" << kProgram << ": no report\n";
+        return kExitFailed;
+      }
+      break;
+  }
+  out.write(output.data(), static_cast<std::streamsize>(output.size()));
+  out.flush();
+  if (!out) {
+    err << kProgram << ": cannot write to standard output\n";
+    return kExitFailed;
+  }
+  return kExitReported;
+}
+
+}  // namespace quarzel

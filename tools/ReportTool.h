@@ -1,0 +1,48 @@
+// quarzel-report: the command line around the hidden main window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Machine.h"
+
+namespace quarzel {
+
+struct ReportOptions {
+  std::optional<std::string> replayFile;
+  uint32_t megahertz = 1000;
+  bool json = false;
+};
+
+enum class ToolRequest { Report, Help, Version };
+
+struct ToolCommand {
+  ToolRequest request = ToolRequest::Report;
+  ReportOptions options;
+};
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program name. Throws UsageError.
+ToolCommand ParseToolCommand(const std::vector<std::string>& arguments);
+
+// Exit codes.
+constexpr int kExitReported = 0;
+constexpr int kExitFailed = 1;  // no report: a file, start-up or the output failed
+constexpr int kExitUsage = 2;   // the command line was wrong
+
+// Runs the tool: the report (or help, or version) on `out`, errors on `err`;
+// returns the exit code. `host` is the machine measured without --replay and
+// the operating system a recorded processor runs on. A report is written
+// whole or not at all.
+int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                  Machine& host);
+
+}  // namespace quarzel

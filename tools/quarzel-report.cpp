@@ -1,0 +1,11 @@
+// quarzel-report: the main window's report without a display.
+
+#include <iostream>
+
+#include "platform/HostMachine.h"
+#include "tools/ReportTool.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return quarzel::RunReportTool(arguments, std::cout, std::cerr, quarzel::TheHostMachine());
+}
