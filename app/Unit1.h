@@ -2,13 +2,25 @@
 // Windows version and the memory figures, with three buttons.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "components/VideVoze.h"
+#include "components/dd.h"
 #include "platform/Forms.h"
 
 namespace quarzel {
 
+// The processor clock in MHz as the window shows it (at most 8 characters),
+// and the half-clock L2 speed of Intel's 512 KB parts.
+extern std::string SpeedText;
+extern std::string L2SpeedText;
+
 class TForm1 : public TForm {
  public:
-  // Loads the layout and runs FormCreate.
+  // Loads the layout, the controls first and then the two components (which
+  // measure while they are constructed), and runs FormCreate. An error raised
+  // by a component's constructor leaves this constructor.
   explicit TForm1(TComponent* AOwner);
 
   // Identity, speed and system fields.
@@ -78,14 +90,29 @@ class TForm1 : public TForm {
   TButton* Button4 = nullptr;
   TButton* Button2 = nullptr;
 
+  TCPUID* CPUID1 = nullptr;
+  TVideVoze* VideVoze1 = nullptr;
+
   void FormCreate(TComponent* Sender);
   void Button1Click(TComponent* Sender);
   void Button2Click(TComponent* Sender);
   void Button4Click(TComponent* Sender);
 
+  // The 27 lines of the report file, without line ends: most values copied
+  // from the captions, a few asked of the processor again.
+  std::vector<std::string> ReportLines();
+
  private:
   void LoadLayout();
+  void ShowMemory();
+  void ShowWindowsVersion();
+  void ShowFeatures();
+  bool ShowSerialNumber();
+  void ShowCachesAndClock();
 };
+
+// The report file's bytes: every line ended by CR LF.
+std::string ReportText(const std::vector<std::string>& lines);
 
 extern TForm1* Form1;
 
