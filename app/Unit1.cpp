@@ -204,8 +204,8 @@ bool Always() { return true; }
 // Tried in this order; every rule that applies overwrites what earlier ones wrote.
 // clang-format off
 const Rule kRules[] = {
-  // vendor condition                                                      re-measure L1 sizes
-  //   Panel8 Label28         Label32         Label33         Label34                Label38 Label39
+  // vendor  condition                                                    re-measure L1 sizes
+  //  {Panel8, Label28,       Label32,        Label33,        Label34,               Label38, Label39}
   {kIntel,  Always,                                                      0,    &kCpuL1,
      {S,    code,           data,           total,          l2,                    S,    keep}},
   {kIntel,  [] { return GetIntelL2Size() == 512; },                     3500, nullptr,
