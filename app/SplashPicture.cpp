@@ -35,6 +35,10 @@ Colour Mix(Colour a, Colour b, double t) {
 
 Colour Scale(Colour c, double f) { return {c.r * f, c.g * f, c.b * f}; }
 
+// The picture's distances never overflow: the plain formula is enough, and
+// much cheaper than std::hypot's careful one.
+double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+
 double Smoothstep(double edge0, double edge1, double x) {
   const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
   return t * t * (3 - 2 * t);
@@ -44,7 +48,7 @@ double Smoothstep(double edge0, double edge1, double x) {
 double RoundedSquare(double x, double y, double half, double radius) {
   const double qx = std::abs(x) - half + radius;
   const double qy = std::abs(y) - half + radius;
-  const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+  const double outside = Length(std::max(qx, 0.0), std::max(qy, 0.0));
   return outside + std::min(std::max(qx, qy), 0.0) - radius;
 }
 
@@ -57,7 +61,7 @@ double Body(double x, double y) {
 double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay;
   const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-  return std::hypot(x - ax - t * dx, y - ay - t * dy);
+  return Length(x - ax - t * dx, y - ay - t * dy);
 }
 
 // A small deterministic hash, for the die's cell pattern.
@@ -84,9 +88,9 @@ Colour Ceramic(double x, double y, double distance) {
 }
 
 Colour PinPad(double dx, double dy) {
-  const double highlight = std::hypot(dx + 1.0, dy + 1.0);
+  const double highlight = Length(dx + 1.0, dy + 1.0);
   Colour c = Mix(kGoldLight, kGold, highlight / 2.2);
-  return Mix(c, kGoldDark, Smoothstep(2.2, 3.2, std::hypot(dx, dy)));
+  return Mix(c, kGoldDark, Smoothstep(2.2, 3.2, Length(dx, dy)));
 }
 
 // The nearest pin pad in the outer three rings of the grid, if (x, y) is on it.
@@ -102,7 +106,7 @@ bool OnPinPad(double x, double y, double& dx, double& dy) {
   if (Body(px, py) > -5) return false;  // no pad under the cut corner
   dx = x - px;
   dy = y - py;
-  return std::hypot(dx, dy) < 3.2;
+  return Length(dx, dy) < 3.2;
 }
 
 Colour SealRing(double x, double y) {
@@ -163,6 +167,20 @@ Colour Sample(double px, double py) {
   return Mix({0.58, 0.55, 0.50}, {0.44, 0.41, 0.37}, (y + kRingInner) / (2 * kRingInner));
 }
 
+// How far the colours at a pixel's corners lie from the first, in the
+// largest channel.
+double Spread(const Colour (&around)[4]) {
+  const Colour& a = around[0];
+  double spread = 0;
+  for (const Colour& b : around) {
+    spread = std::max({spread, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  }
+  return spread;
+}
+
+// Corners closer than this are a smooth gradient (about half a 5-bit step).
+constexpr double kSmooth = 1.0 / 31;
+
 // Ordered dithering hides the steps of 5-bit gradients.
 constexpr std::array<int, 16> kBayer = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 
@@ -176,19 +194,37 @@ uint16_t Rgb555(Colour c, int x, int y) {
 
 }  // namespace
 
+// Shapes are smoothed by 4 x 4 samples per pixel, but only where the colour
+// changes within the pixel: one sample per pixel corner finds those, and the
+// rest of the picture, gradients only, takes the average of its corners. That
+// keeps the picture cheap enough to draw at start-up.
 TBitmap ProcessorPicture() {
+  const int corners = kSize + 1;
+  std::vector<Colour> grid(static_cast<size_t>(corners * corners));
+  for (int y = 0; y < corners; ++y) {
+    for (int x = 0; x < corners; ++x) grid[static_cast<size_t>(y * corners + x)] = Sample(x, y);
+  }
   TBitmap picture{kSize, kSize, std::vector<uint16_t>(kSize * kSize)};
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
+      const Colour around[] = {grid[static_cast<size_t>(y * corners + x)],
+                               grid[static_cast<size_t>(y * corners + x + 1)],
+                               grid[static_cast<size_t>((y + 1) * corners + x)],
+                               grid[static_cast<size_t>((y + 1) * corners + x + 1)]};
       Colour sum{0, 0, 0};
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          const Colour c = Sample(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples);
-          sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+      if (Spread(around) < kSmooth) {
+        for (const Colour& c : around) sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+        sum = Scale(sum, 0.25);
+      } else {
+        for (int sy = 0; sy < kSamples; ++sy) {
+          for (int sx = 0; sx < kSamples; ++sx) {
+            const Colour c = Sample(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples);
+            sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+          }
         }
+        sum = Scale(sum, 1.0 / (kSamples * kSamples));
       }
-      picture.Pixels[static_cast<size_t>(y * kSize + x)] =
-          Rgb555(Scale(sum, 1.0 / (kSamples * kSamples)), x, y);
+      picture.Pixels[static_cast<size_t>(y * kSize + x)] = Rgb555(sum, x, y);
     }
   }
   return picture;
