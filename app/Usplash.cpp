@@ -16,7 +16,7 @@ TCpuspeed::TCpuspeed(TComponent* AOwner) : TForm(AOwner) {
 
   // The picture starts 40 pixels above the window, so its top rows are cut.
   Image1 = PlaceControl<TImage>(*this, *this, "Image1", 0, -40, 313, 281, "");
-  Image1->SetPicture(ProcessorPicture());
+  Image1->SetPicture(SplashPicture());
   AfterConstruction();
 }
 

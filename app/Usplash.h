@@ -14,7 +14,10 @@ class TCpuspeed : public TForm {
 
 extern TCpuspeed* Cpuspeed;
 
-// The splash picture: a processor package, 300 x 300 pixels.
+// The splash picture: a processor package, 300 x 300 pixels, as the program
+// carries it.
+TBitmap SplashPicture();
+// The same picture drawn from its shapes: how the carried one was made.
 TBitmap ProcessorPicture();
 
 }  // namespace quarzel

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -240,13 +242,25 @@ TEST_F(LayoutTest, SplashWindowAsDesigned) {
 }
 
 TEST(SplashPicture, IsA300By300PictureOf15BitColours) {
-  const TBitmap picture = ProcessorPicture();
+  const TBitmap picture = SplashPicture();
   ASSERT_EQ(picture.Width, 300);
   ASSERT_EQ(picture.Height, 300);
   ASSERT_EQ(picture.Pixels.size(), 300u * 300u);
   std::set<uint16_t> colours(picture.Pixels.begin(), picture.Pixels.end());
   EXPECT_LT(*colours.rbegin(), 0x8000);  // 5 bits each of red, green and blue
   EXPECT_GT(colours.size(), 100u);       // a picture, not a fill
+}
+
+// The carried picture is the drawn one. After a change to the drawing, this
+// test writes the new picture into the working directory: copy it over
+// data/splash.rgb555.
+TEST(SplashPicture, IsTheDrawingOfTheProcessorPackage) {
+  const TBitmap drawn = ProcessorPicture();
+  if (SplashPicture().Pixels == drawn.Pixels) return;
+  std::ofstream out("splash.rgb555", std::ios::binary);
+  for (const uint16_t pixel : drawn.Pixels) out.put(static_cast<char>(pixel & 0xFF)).put(static_cast<char>(pixel >> 8));
+  ADD_FAILURE() << "data/splash.rgb555 is not the drawn picture; the drawn one is in "
+                << std::filesystem::current_path() / "splash.rgb555";
 }
 
 }  // namespace
