@@ -9,66 +9,20 @@ set -euo pipefail
 quarzel=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 artifacts=$(realpath -m "${QUARZEL_ARTIFACTS:-$PWD/artifacts}")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/x-session.bash"
+begin_session mainwindow
 
-fail() {
-  echo "mainwindow: $*" >&2
-  exit 1
-}
-
-# Waits up to $1 seconds for the command that follows to succeed.
-within() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
-
-${CC:-cc} -O1 -o "$work/xprobe" "$here/xprobe.c" -lX11 || fail "cannot build the X probe"
-
-# A display of our own, on a number nobody uses, never the session's.
-session=${DISPLAY:-}
-session=${session#*:}
-session=${session%%.*}
-for ((number = 150; number < 350; number++)); do
-  [[ $number != "$session" && ! -e /tmp/.X$number-lock && ! -e /tmp/.X11-unix/X$number ]] || continue
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
-  xvfb=$!
-  if within 20 bash -c "kill -0 $xvfb 2>/dev/null && test -e /tmp/.X11-unix/X$number"; then
-    pids+=("$xvfb")
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true # lost the number to someone else: try the next
-done
-((number < 350)) || fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
-export DISPLAY=:$number
-
-"$work/xprobe" watch >"$work/events" &
-pids+=($!)
-within 10 grep -qx ready "$work/events" || fail "the X probe did not start"
+build_xprobe
+start_xvfb 150 350 || fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
+watch_windows
 
 folder=$(mktemp -d "$work/run.XXXX")
-(cd "$folder" && exec "$quarzel") >"$work/output" 2>&1 &
-program=$!
-pids+=("$program")
-within 120 grep -q '^map .* title="Quarzel"' "$work/events" || fail "no main window"
-main_id=$(grep -m1 '^map .* title="Quarzel"' "$work/events" | awk '{print $2}')
+launch "$folder" "$work/output"
+within 120 has_mapped Quarzel || fail "no main window"
+main_id=$(window_of "$(first_map Quarzel)")
 
 # Where the client area is; the controls sit at their designed places in it.
-geometry=$(xwininfo -id "$main_id")
-left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
-top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
-click() { xdotool mousemove --sync $((left + $1 + 21)) $((top + $2 + 16)) click 1; }
+client_origin "$main_id"
 
 mkdir -p "$artifacts"
 sleep 0.5 # let the first paint reach the server
@@ -181,9 +135,8 @@ cmp -s "$report" "$work/first.txt" || fail "the second report differs: $(diff "$
 
 # --- "Exit" (248,80).
 click 248 80
-within 15 bash -c "! kill -0 $program 2>/dev/null" || fail "quarzel is still running after Exit"
-status=0
-wait "$program" || status=$?
+within 15 has_ended "$program" || fail "quarzel is still running after Exit"
+reap "$program"
 ((status == 0)) || fail "Exit ended quarzel with code $status"
 
 echo "mainwindow: all checks passed"

@@ -1,0 +1,129 @@
+# What the end-to-end tests and the start-up benchmark share to run the real
+# program on an X server of their own and watch its windows. Sourced, not run:
+# tests/CMakeLists.txt registers every e2e/*.sh as a test, hence the suffix.
+#
+# Source it from a script that runs under `set -euo pipefail`, then call
+#   begin_session NAME   first: NAME stands before every fail() message;
+#                        $work is a scratch folder and $pids the processes to
+#                        end, both cleared away when the script exits.
+# and, as the script needs them:
+#   build_xprobe                  $work/xprobe, from xprobe.c beside this file
+#   start_xvfb FIRST END          a private Xvfb on the first free display
+#                                 number from FIRST up to END (not included),
+#                                 exported as DISPLAY; fails if none was free
+#   watch_windows [stamped]       $work/events: `xprobe watch`'s log, each line
+#                                 after the moment it arrived in microseconds
+#                                 if stamped
+#   launch FOLDER LOG [ARGS...]   $quarzel started in FOLDER, its output to LOG;
+#                                 sets $program
+#   mark_events                   $since: the length of $work/events now
+#   first_map, last_map TITLE     the map event of a window titled TITLE logged
+#                                 after line $since of $work/events (all of it
+#                                 while $since is unset); window_of gives its id
+#   client_origin WINDOW          sets $left and $top, the client area's corner
+#   click X Y                     clicks the 43 x 33 button at X,Y in it
+# A script may define fail_details to say more when it fails, and set
+# poll_every to change how often within() tries again (0.05 s).
+
+x_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+begin_session() {
+  script_name=$1
+  work=$(mktemp -d)
+  pids=()
+  trap end_session EXIT
+}
+
+# The newest process first: the program before the X server it talks to.
+end_session() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+fail() {
+  echo "$script_name: $*" >&2
+  if declare -F fail_details >/dev/null; then fail_details; fi
+  exit 1
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep "${poll_every:-0.05}"
+  done
+}
+
+build_xprobe() {
+  ${CC:-cc} -O1 -o "$work/xprobe" "$x_session_dir/xprobe.c" -lX11 || fail "cannot build the X probe"
+}
+
+# A display of our own, on a number nobody uses, never the session's.
+start_xvfb() {
+  local number xvfb session=${DISPLAY:-}
+  session=${session#*:}
+  session=${session%%.*}
+  for ((number = $1; number < $2; number++)); do
+    [[ $number != "$session" && ! -e /tmp/.X$number-lock && ! -e /tmp/.X11-unix/X$number ]] || continue
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb=$!
+    if within 20 bash -c "kill -0 $xvfb 2>/dev/null && test -e /tmp/.X11-unix/X$number"; then
+      pids+=("$xvfb")
+      export DISPLAY=:$number
+      return 0
+    fi
+    kill "$xvfb" 2>/dev/null || true # lost the number to someone else: try the next
+  done
+  return 1
+}
+
+watch_windows() {
+  if [[ ${1:-} == stamped ]]; then
+    "$work/xprobe" watch | while IFS= read -r line; do
+      echo "${EPOCHREALTIME/./} $line"
+    done >"$work/events" &
+  else
+    "$work/xprobe" watch >"$work/events" &
+  fi
+  pids+=($!)
+  within 10 grep -qE '^([0-9]+ )?ready$' "$work/events" || fail "the X probe did not start"
+}
+
+launch() {
+  local folder=$1 log=$2
+  shift 2
+  (cd "$folder" && exec "$quarzel" "$@") >"$log" 2>&1 &
+  program=$!
+  pids+=("$program")
+}
+
+# Sets $since to the length of the log, so that only what comes after counts.
+mark_events() { since=$(wc -l <"$work/events"); }
+events_since() { tail -n +$((${since:-0} + 1)) "$work/events"; }
+map_pattern() { printf '^([0-9]+ )?map .* title="%s"' "$1"; }
+first_map() { events_since | grep -E -m1 "$(map_pattern "$1")"; }
+last_map() { events_since | grep -E "$(map_pattern "$1")" | tail -n1; }
+has_mapped() { [[ -n $(last_map "$1") ]]; }
+window_of() { sed -E 's/^([0-9]+ )?map ([0-9]+) .*/\2/' <<<"$1"; }
+
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Collects process $1, which has ended; sets $status to its exit code.
+reap() {
+  status=0
+  wait "$1" || status=$?
+}
+
+client_origin() {
+  local geometry
+  geometry=$(xwininfo -id "$1")
+  left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+  top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+}
+
+# The middle of the button, which the pointer must reach before it clicks.
+click() { xdotool mousemove --sync $((left + $1 + 21)) $((top + $2 + 16)) click 1; }
