@@ -84,7 +84,9 @@ TEST(TextHelpers, UserDecimalSeparator) {
 // The host takes the separator from the locale the environment selects. A
 // locale with a decimal comma is compiled into a temporary directory, so the
 // test needs no locale installed on the machine, only Debian's locale sources.
+// A static program (the 32-bit build) cannot load a locale at all.
 TEST(HostDecimalSeparator, FollowsTheEnvironmentsLocale) {
+  if (test::Emulated()) GTEST_SKIP() << "the static 32-bit build loads no locale";
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("quarzel-locale-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
