@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
   g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
   appstream desktop-file-utils           # checking the installed desktop metadata
+  locales                                # locale sources: the decimal-comma test builds one
 )
 
 missing=()
