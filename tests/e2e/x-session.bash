@@ -106,7 +106,8 @@ mark_events() { since=$(wc -l <"$work/events"); }
 events_since() { tail -n +$((${since:-0} + 1)) "$work/events"; }
 map_pattern() { printf '^([0-9]+ )?map .* title="%s"' "$1"; }
 first_map() { events_since | grep -E -m1 "$(map_pattern "$1")"; }
-last_map() { events_since | grep -E "$(map_pattern "$1")" | tail -n1; }
+# The last map of a window titled $1, or nothing (not a failure: callers test it).
+last_map() { events_since | grep -E "$(map_pattern "$1")" | tail -n1 || true; }
 has_mapped() { [[ -n $(last_map "$1") ]]; }
 window_of() { sed -E 's/^([0-9]+ )?map ([0-9]+) .*/\2/' <<<"$1"; }
 
