@@ -45,6 +45,7 @@ TEST(CpuidAccess, LeafRangeChecksAcceptEitherRange) {
       {1, 0x80000000, 0x80000001, false},
       {1, 0x80000000, 2, true},
       {1, 0x80000001, 0x80000001, true},
+      {2, 0x80000008, 2, true},  // within the standard range: no extended level asked
   };
   for (const Case& c : cases) {
     SimulatedMachine machine = WithLevels(c.maxStd, c.maxExt);
@@ -52,6 +53,8 @@ TEST(CpuidAccess, LeafRangeChecksAcceptEitherRange) {
     TCpuidRegs regs{};
     EXPECT_EQ(QueryCpuid(c.leaf, 1, regs), c.accepted) << std::hex << c.leaf;
     EXPECT_EQ(CpuidStatus, c.accepted ? 0 : -2) << std::hex << c.leaf;
+    // The extended level is asked only for a leaf above the standard range.
+    EXPECT_EQ(machine.cpuidCount[0x80000000], c.leaf > c.maxStd ? 1 : 0) << std::hex << c.leaf;
   }
 }
 
