@@ -379,18 +379,19 @@ std::string TCPUID::FormatSeconds(double TotalSeconds, bool WholeSecondsOnly, bo
       {"minute", 60'000.0},
   };
   // Whole milliseconds from the start, so that rounding can never show
-  // "60.000 seconds".
-  double rest =
-      WholeSecondsOnly ? std::floor(TotalSeconds) * 1000 : std::round(TotalSeconds * 1000);
+  // "60.000 seconds". Counted in long double: the longest intervals have more
+  // milliseconds than a double holds.
+  long double rest =
+      WholeSecondsOnly ? std::floor(TotalSeconds) * 1000.0L : std::round(TotalSeconds * 1000.0L);
   std::string text;
   for (const Unit& unit : kUnits) {
-    const double below = std::fmod(rest, unit.milliseconds);
-    const double count = std::round((rest - below) / unit.milliseconds);
+    const long double below = std::fmod(rest, unit.milliseconds);
+    const double count = static_cast<double>(std::round((rest - below) / unit.milliseconds));
     rest = below;
     if (count == 0 && !DisplayAll) continue;
     text += Counted(count, unit.name, "%.0f") + ", ";
   }
-  const double seconds = rest / 1000;
+  const double seconds = static_cast<double>(rest / 1000);
   return text + (WholeSecondsOnly ? Counted(seconds, "second", "%.0f")
                                   : Counted(seconds, "second", "%.3f"));
 }

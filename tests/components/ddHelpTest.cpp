@@ -1,6 +1,7 @@
 // TCPUID: the about box, the method pages and the text helpers they list.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -181,6 +182,14 @@ TEST(TCPUIDTextHelpers, FormatSecondsSpellsOutTheUnits) {
   const std::string longest =
       TCPUID::FormatSeconds(std::numeric_limits<double>::max(), true, false);
   EXPECT_NE(longest.find(" years, "), std::string::npos);
+  // Past 1.8e305 seconds the milliseconds no longer fit a double: the figures
+  // must still be numbers, not "nan".
+  for (const double seconds : {std::numeric_limits<double>::max(), 1e306}) {
+    SCOPED_TRACE(seconds);
+    const std::string text = TCPUID::FormatSeconds(seconds, false, true);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text.substr(0, 80);
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text.front()))) << text.substr(0, 80);
+  }
 }
 
 }  // namespace
