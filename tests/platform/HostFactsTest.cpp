@@ -275,8 +275,11 @@ TEST_F(HostFacts, VersionAndNamesOfThisSystem) {
   HostMachine& host = TheHostMachine();
   const std::optional<VersionFacts> version = host.Version();
   ASSERT_TRUE(version);
+  // "6.18.44-fc" gives "6.18", "10.2.3" gives "10.2".
+  const std::string release = names.release;
+  const size_t minorEnd = release.find_first_not_of("0123456789", release.find('.') + 1);
   EXPECT_EQ(std::to_string(version->majorVersion) + "." + std::to_string(version->minorVersion),
-            std::string(names.release).substr(0, std::string(names.release).find('.', 2)));
+            release.substr(0, minorEnd));
   EXPECT_EQ(host.ComputerName(), std::string(names.nodename));
   const passwd* own = getpwuid(geteuid());
   ASSERT_NE(own, nullptr);
