@@ -411,8 +411,19 @@ TEST(MainWindow, ReportLinesCopyTheCaptionsAsTheyStand) {
   Window window(Chip{"athlon-pluto.txt", nullptr, 0, 0, 0, false, 650'000'000});
   window.form().Label33->SetCaption("changed");
   window.form().Panel10->SetCaption("");
+  // The identity lines are asked of the processor again, whatever the window shows.
+  for (TPanel* panel : {window.form().Panel1, window.form().Panel2, window.form().Panel4,
+                        window.form().Panel5, window.form().Panel7}) {
+    panel->SetCaption("changed");
+  }
   const std::vector<std::string> lines = window.form().ReportLines();
   ASSERT_EQ(lines.size(), 27u);
+  EXPECT_EQ(lines[2], "Vendor: AuthenticAMD");
+  EXPECT_EQ(lines[4], "cpuname2: AMD Athlon");
+  EXPECT_EQ(lines[5], "Family: 6");
+  EXPECT_EQ(lines[6], "Model: 2");
+  EXPECT_EQ(lines[7], "Stepping: 2 (A2)");
+  EXPECT_EQ(lines[8], "Codename: Pluto");
   EXPECT_EQ(lines[17], "L1 code cache size :   64 kb");  // the rule's two blanks kept
   EXPECT_EQ(lines[19], "L1 total cache size : changed");
   EXPECT_EQ(lines[26], "Windows version: ");
