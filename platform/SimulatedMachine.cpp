@@ -76,10 +76,14 @@ uint64_t SimulatedMachine::ReadTimeStampCounter() {
     timeStampScript.pop_front();
     return value;
   }
-  // Split the product so that long virtual runs at GHz rates cannot overflow.
+  // Split the product so that long virtual runs at GHz rates cannot overflow;
+  // the rate too, as the nanoseconds of a second times a rate above 18 GHz would.
   const uint64_t seconds = nowNs / 1'000'000'000;
   const uint64_t restNs = nowNs % 1'000'000'000;
-  const uint64_t value = timeStampBase + seconds * timeStampHz + restNs * timeStampHz / 1'000'000'000;
+  const uint64_t hzPerNs = timeStampHz / 1'000'000'000;
+  const uint64_t restHz = timeStampHz % 1'000'000'000;
+  const uint64_t value =
+      timeStampBase + seconds * timeStampHz + restNs * hzPerNs + restNs * restHz / 1'000'000'000;
   Advance();
   return value;
 }

@@ -84,6 +84,21 @@ TEST(ReplayMachine, TheProcessorIsTheRecordings) {
   EXPECT_NEAR(static_cast<double>(ticks), 733e6, 733e6 * 1e-4);
 }
 
+// Every clock --mhz accepts, up to a million MHz: a virtual second and a half
+// (reads that do not fall on whole seconds) counts the rate times one and a half.
+TEST(ReplayMachine, TheTimeStampCounterKeepsEveryRateTheToolAccepts) {
+  SimulatedMachine host = DistinctHost();
+  for (const uint32_t megahertz : {1u, 733u, 100'000u, 1'000'000u}) {
+    ReplayMachine machine(Katmai(), megahertz, host);
+    const uint64_t start = machine.ReadTimeStampCounter();
+    const uint32_t from = machine.TickCount();
+    while (machine.TickCount() - from < 1500) {
+    }
+    const double ticks = static_cast<double>(machine.ReadTimeStampCounter() - start);
+    EXPECT_NEAR(ticks / (megahertz * 1.5e6), 1.0, 1e-3) << megahertz << " MHz";
+  }
+}
+
 TEST(ReplayMachine, SystemInformationTellsTheRecordedProcessorType) {
   const struct {
     const char* leaf1;  // empty: no CPUID line at all
