@@ -29,6 +29,16 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
+// The permissions of the new report. An earlier report keeps its own; one
+// made read-only stays as it is, as it would if it were opened for writing.
+// Whatever else sits at the name (a link, nothing) gets a plain file's.
+mode_t ReplacementMode(const std::string& name) {
+  struct stat existing {};
+  if (lstat(name.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return CreationMode();
+  if (access(name.c_str(), W_OK) != 0) throw EInOutError(errno);
+  return existing.st_mode & 07777;
+}
+
 void WriteAll(int fd, const std::string& bytes) {
   const char* next = bytes.data();
   size_t left = bytes.size();
@@ -83,8 +93,9 @@ EInOutError::EInOutError(int errorCode)
     : std::runtime_error(std::strerror(errorCode)), errorCode_(errorCode) {}
 
 void WriteReportFile(const std::string& name, const std::string& bytes) {
+  const mode_t mode = ReplacementMode(name);
   TemporaryFile file(TemporaryPattern(name));
-  if (fchmod(file.Descriptor(), CreationMode()) != 0) throw EInOutError(errno);
+  if (fchmod(file.Descriptor(), mode) != 0) throw EInOutError(errno);
   WriteAll(file.Descriptor(), bytes);
   // On the disk before the rename makes it the report: a crash right after
   // must not leave an empty file where the earlier report was.

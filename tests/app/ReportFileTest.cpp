@@ -137,6 +137,24 @@ TEST_F(ReportFileTest, ARemovedDirectory) {
   ExpectFailure(ENOENT);
 }
 
+TEST_F(ReportFileTest, AnEarlierReportKeepsItsPermissions) {
+  Put(Report(), kEarlier);
+  fs::permissions(Report(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteReportFile(Report(), kReport);
+  EXPECT_EQ(Contents(Report()), kReport);
+  EXPECT_EQ(fs::status(Report()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ReportFileTest, AReadOnlyReportStaysAsItIs) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  Put(Report(), kEarlier);
+  fs::permissions(Report(), fs::perms::owner_read);
+  ExpectFailure(EACCES);
+  EXPECT_EQ(Contents(Report()), kEarlier);
+  EXPECT_EQ(Names(), std::set<std::string>{"info.txt"});
+}
+
 TEST_F(ReportFileTest, AReadOnlyDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   Put(Report(), kEarlier);
