@@ -120,7 +120,7 @@ TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
 
 TEST_F(RecordingFiles, AFileThatCannotBeReadIsAnErrorNamingIt) {
   const std::string missing = (dir_ / "missing.txt").string();
-  EXPECT_EQ(ErrorReading(missing), missing + ": no such file");
+  EXPECT_EQ(ErrorReading(missing), missing + ": No such file or directory");
   EXPECT_EQ(ErrorReading(dir_.string()), dir_.string() + ": not a regular file");
 }
 

@@ -104,7 +104,7 @@ TEST_F(ReportToolInput, BadFilesGiveAnErrorNamingThemAndNoReport) {
     std::string path;
     std::string message;
   } cases[] = {
-      {(dir_ / "missing.txt").string(), "missing.txt: no such file"},
+      {(dir_ / "missing.txt").string(), "missing.txt: No such file or directory"},
       {(dir_ / "folder.txt").string(), "folder.txt: not a regular file"},
       {Write("fields.txt", missingFields), "fields.txt:1: not a line of the form"},
       {Write("digits.txt", badDigits), "digits.txt:2: not a line of the form"},
