@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "processor/Unknown.h"
 #include "support/Fixtures.h"
+#include "support/ReferenceClock.h"
 
 namespace quarzel {
 namespace {
@@ -151,19 +151,6 @@ TEST(MeasureClockSpeed, EmptyOrNegativeIntervalGivesMinusOne) {
   }
 }
 
-// The counter rate against the monotonic clock, over the same kind of interval.
-double ReferenceMhz(std::chrono::milliseconds interval) {
-  using Clock = std::chrono::steady_clock;
-  Machine& host = CurrentMachine();
-  const Clock::time_point since = Clock::now();
-  const uint64_t start = host.ReadTimeStampCounter();
-  std::this_thread::sleep_for(interval);
-  const uint64_t end = host.ReadTimeStampCounter();
-  const Clock::time_point until = Clock::now();
-  const double microseconds = std::chrono::duration<double, std::micro>(until - since).count();
-  return static_cast<double>(end - start) / microseconds;
-}
-
 // With a 1 ms tick count, 500 ms keep the built-in shortfall of up to one tick
 // at 0.2%, well inside the tolerance. A busy host may preempt us between a
 // tick read and a counter read, which skews one measurement by the time we
@@ -173,7 +160,7 @@ TEST(HostClockSpeed, AgreesWithTheCounterAgainstTheMonotonicClock) {
   std::string attempts;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const double measured = MeasureClockSpeed(500);
-    const double reference = ReferenceMhz(std::chrono::milliseconds(500));
+    const double reference = test::ReferenceMhz(std::chrono::milliseconds(500));
     ASSERT_GT(reference, 0.0);
     if (std::abs(measured - reference) <= reference * 0.01) return;
     attempts += "measured " + std::to_string(measured) + " MHz, reference " +
