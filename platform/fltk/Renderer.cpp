@@ -183,7 +183,11 @@ class FltkRenderer : public Renderer {
       window->show();
     }
     const std::vector<TButton*> focusOrder = form.FocusOrder();
-    if (!focusOrder.empty()) widgets_[focusOrder.front()].widget->take_focus();
+    // A button placed after the form was first shown has no widget.
+    if (focusOrder.empty()) return;
+    if (auto found = widgets_.find(focusOrder.front()); found != widgets_.end()) {
+      found->second.widget->take_focus();
+    }
   }
 
   void HideForm(TForm& form) override {
@@ -238,6 +242,10 @@ class FltkRenderer : public Renderer {
     if (found == widgets_.end()) return;
     Fl_Widget* widget = found->second.widget;
     widgets_.erase(found);
+    // A panel's widget takes its children's widgets with it, while the
+    // children themselves may live on.
+    std::erase_if(widgets_,
+                  [&](const auto& entry) { return widget->contains(entry.second.widget); });
     if (widget->parent()) widget->parent()->remove(widget);
     delete widget;
   }

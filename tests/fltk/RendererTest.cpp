@@ -153,5 +153,28 @@ TEST_F(RendererTest, ADisabledLabelIsDrawnGreyed) {
   EXPECT_EQ(label->Caption(), "No");
 }
 
+TEST_F(RendererTest, AButtonPlacedAfterShowingDoesNotBreakShowingAgain) {
+  form.Hide();
+  PlaceControl<TButton>(form, form, "Late", 10, 52, 40, 8, "Late");
+  form.Show();
+  form.Update();
+  EXPECT_TRUE(form.Visible());
+}
+
+TEST_F(RendererTest, ALabelOutlivingItsPanelCanStillChangeAndGo) {
+  TForm other(nullptr);
+  other.SetBounds(300, 100, 120, 60);
+  auto* box = PlaceControl<TPanel>(other, other, "Box", 0, 0, 100, 40, "");
+  auto* inner = PlaceControl<TLabel>(other, *box, "Inner", 4, 4, 0, 0, "Inner");
+  other.Show();
+  other.Update();
+  delete box;
+  EXPECT_EQ(inner->Parent(), nullptr);
+  inner->SetCaption("Changed after its panel went");
+  delete inner;
+  other.Update();
+  EXPECT_EQ(other.ComponentCount(), 0);
+}
+
 }  // namespace
 }  // namespace quarzel
