@@ -1,6 +1,8 @@
 #include "tools/ReplayMachine.h"
 
 #include "platform/WinApi.h"
+#include "processor/Features.h"
+#include "processor/Vendor.h"
 
 namespace quarzel {
 
@@ -24,11 +26,10 @@ ProcessorFields RecordedProcessorFields(const CpuidRecording& recording) {
   if (!recording) return fields;
   const auto leaf1 = recording->find(1);
   const uint32_t signature = leaf1 == recording->end() ? 0 : leaf1->second.EAX;
-  const uint32_t family = (signature >> 8) & 0xF;
-  const uint32_t model = (signature >> 4) & 0xF;
+  const int32_t family = SigFamily(signature);
   fields.type = family >= 5 ? PROCESSOR_INTEL_PENTIUM : PROCESSOR_INTEL_486;
   fields.level = static_cast<uint16_t>(family);
-  fields.revision = static_cast<uint16_t>(model << 8 | (signature & 0xF));
+  fields.revision = static_cast<uint16_t>(SigModel(signature) << 8 | SigStepping(signature));
   return fields;
 }
 
@@ -38,15 +39,9 @@ std::optional<std::string> RecordedVendorId(const CpuidRecording& recording) {
   if (!recording) return std::nullopt;
   const auto leaf0 = recording->find(0);
   const CpuidAnswer answer = leaf0 == recording->end() ? CpuidAnswer{} : leaf0->second;
-  std::string vendor;
-  for (const uint32_t word : {answer.EBX, answer.EDX, answer.ECX}) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      const char c = static_cast<char>((word >> shift) & 0xFF);
-      if (c == '\0') return vendor;
-      vendor += c;
-    }
-  }
-  return vendor;
+  const std::string vendor =
+      RegisterToText(answer.EBX) + RegisterToText(answer.EDX) + RegisterToText(answer.ECX);
+  return vendor.substr(0, vendor.find('\0'));
 }
 
 ReplayMachine::ReplayMachine(const CpuidRecording& recording, uint32_t megahertz, Machine& host)
