@@ -14,10 +14,25 @@ id=org.example.Quarzel
 
 program=$prefix/bin/quarzel
 [[ -x $program ]] || fail "no program at bin/quarzel"
-resource=$(readelf -p .quarzel.version "$program")
-grep -q 'ProductName=Quarzel$' <<<"$resource" || fail "no product name in the program: $resource"
-version=$(sed -n 's/.*FileVersion=\([0-9.]*\)$/\1/p' <<<"$resource")
-[[ $version == 0.0.0.54 ]] || fail "file version '$version' in the program, not 0.0.0.54"
+# The version record, entry by entry, the empty ones included.
+record=$(readelf -p .quarzel.version "$program" | sed -n 's/^ *\[ *[0-9a-f]*\]  //p')
+expected='FixedFileVersion=0.0.0.54
+FixedProductVersion=0.0.0.54
+FixedFlags=PreRelease
+StringFileInfo=040604E4
+CompanyName=
+FileDescription=
+FileVersion=0.0.0.54
+InternalName=
+LegalCopyright=Copyright (C) the Quarzel authors
+LegalTrademarks=
+OriginalFilename=
+ProductName=Quarzel
+ProductVersion=1.0.0.0
+Comments='
+[[ $record == "$expected" ]] || fail "the program's version record is not as designed:
+$record"
+version=$(sed -n 's/^FileVersion=//p' <<<"$record")
 
 desktop=$prefix/share/applications/$id.desktop
 [[ -f $desktop ]] || fail "no desktop entry"

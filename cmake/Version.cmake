@@ -1,0 +1,44 @@
+# The program's version record, kept in this one place. The Linux program
+# carries it in a section of its own (VersionResource.cpp.in); the Windows
+# program's version resource is made from the same variables.
+
+# The fixed part: file and product version as four numbers, and its flags.
+set(QUARZEL_FIXED_FILE_VERSION "${PROJECT_VERSION}")
+set(QUARZEL_FIXED_PRODUCT_VERSION "${PROJECT_VERSION}")
+set(QUARZEL_PRERELEASE ON)
+
+# The string table is Danish (0406) in code page 1252 (04E4).
+set(QUARZEL_VERSION_LANGUAGE "0406")
+set(QUARZEL_VERSION_CODEPAGE "04E4")
+
+# Its entries, in the order a version dialog lists them; the empty ones are
+# kept, empty.
+set(QUARZEL_PRODUCT "Quarzel")
+set(QUARZEL_PRODUCT_VERSION "1.0.0.0")
+set(QUARZEL_VERSION_STRINGS
+  "CompanyName="
+  "FileDescription="
+  "FileVersion=${PROJECT_VERSION}"
+  "InternalName="
+  "LegalCopyright=Copyright (C) the Quarzel authors"
+  "LegalTrademarks="
+  "OriginalFilename="
+  "ProductName=${QUARZEL_PRODUCT}"
+  "ProductVersion=${QUARZEL_PRODUCT_VERSION}"
+  "Comments=")
+
+# The record as NUL-separated "name=value" texts, for a C++ string literal.
+if(QUARZEL_PRERELEASE)
+  set(flags "PreRelease")
+else()
+  set(flags "")
+endif()
+set(QUARZEL_VERSION_RECORD
+  "FixedFileVersion=${QUARZEL_FIXED_FILE_VERSION}"
+  "FixedProductVersion=${QUARZEL_FIXED_PRODUCT_VERSION}"
+  "FixedFlags=${flags}"
+  "StringFileInfo=${QUARZEL_VERSION_LANGUAGE}${QUARZEL_VERSION_CODEPAGE}"
+  ${QUARZEL_VERSION_STRINGS})
+list(JOIN QUARZEL_VERSION_RECORD "\\0\"\n    \"" QUARZEL_VERSION_LITERAL)
+set(QUARZEL_VERSION_LITERAL "\"${QUARZEL_VERSION_LITERAL}\"")
+unset(flags)
