@@ -17,7 +17,7 @@ begin_session startup
 poll_every=0.01
 
 build_xprobe
-start_xvfb 350 550 || fail "no free display for Xvfb"
+start_xvfb || fail "Xvfb did not start"
 watch_windows stamped
 
 # Milliseconds from $1 to the first window titled $2 mapped since line $since.

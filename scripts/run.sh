@@ -29,14 +29,10 @@ stop() {
 trap 'stop || true' EXIT
 
 echo "run: no display here; starting a virtual one (Xvfb)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "run: Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$work/display")
+source "$root/scripts/xvfb.bash"
+start_private_xvfb "$work/xvfb.log" -screen 0 1280x1024x24 ||
+  { cat "$work/xvfb.log" >&2; echo "run: Xvfb did not start" >&2; exit 1; }
+xvfb=$xvfb_pid
 
 # The program measures the processor for several seconds behind its splash
 # window before the main window appears.

@@ -13,7 +13,7 @@ source "$here/x-session.bash"
 begin_session mainwindow
 
 build_xprobe
-start_xvfb 150 350 || fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
+start_xvfb || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 watch_windows
 
 folder=$(mktemp -d "$work/run.XXXX")

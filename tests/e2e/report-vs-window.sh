@@ -15,7 +15,7 @@ poll_every=0.1
 
 [[ -x $report_tool ]] || fail "no quarzel-report beside $quarzel"
 
-start_xvfb 60 250 || fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
+start_xvfb || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 mkdir "$work/window" "$work/tool"
 launch "$work/window" "$work/quarzel.log"

@@ -24,7 +24,7 @@ field() {
 }
 
 build_xprobe
-start_xvfb 50 250 || fail "no free display for Xvfb: $(cat "$work/xvfb.log")"
+start_xvfb || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 watch_windows
 
 # Starts quarzel in a fresh folder, with $@ as its arguments; sets $program and

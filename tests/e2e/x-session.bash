@@ -8,9 +8,9 @@
 #                        end, both cleared away when the script exits.
 # and, as the script needs them:
 #   build_xprobe                  $work/xprobe, from xprobe.c beside this file
-#   start_xvfb FIRST END          a private Xvfb on the first free display
-#                                 number from FIRST up to END (not included),
-#                                 exported as DISPLAY; fails if none was free
+#   start_xvfb                    a private Xvfb on a display number it picks
+#                                 itself, exported as DISPLAY; fails if it
+#                                 does not come up
 #   watch_windows [stamped]       $work/events: `xprobe watch`'s log, each line
 #                                 after the moment it arrived in microseconds
 #                                 if stamped
@@ -26,6 +26,7 @@
 # poll_every to change how often within() tries again (0.05 s).
 
 x_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$x_session_dir/../../scripts/xvfb.bash"
 
 begin_session() {
   script_name=$1
@@ -62,23 +63,10 @@ build_xprobe() {
   ${CC:-cc} -O1 -o "$work/xprobe" "$x_session_dir/xprobe.c" -lX11 || fail "cannot build the X probe"
 }
 
-# A display of our own, on a number nobody uses, never the session's.
+# A display of our own, never the session's.
 start_xvfb() {
-  local number xvfb session=${DISPLAY:-}
-  session=${session#*:}
-  session=${session%%.*}
-  for ((number = $1; number < $2; number++)); do
-    [[ $number != "$session" && ! -e /tmp/.X$number-lock && ! -e /tmp/.X11-unix/X$number ]] || continue
-    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
-    xvfb=$!
-    if within 20 bash -c "kill -0 $xvfb 2>/dev/null && test -e /tmp/.X11-unix/X$number"; then
-      pids+=("$xvfb")
-      export DISPLAY=:$number
-      return 0
-    fi
-    kill "$xvfb" 2>/dev/null || true # lost the number to someone else: try the next
-  done
-  return 1
+  start_private_xvfb "$work/xvfb.log" -screen 0 1024x768x24 || return 1
+  pids+=("$xvfb_pid")
 }
 
 watch_windows() {

@@ -2,19 +2,13 @@
 // captions and enabled states of its controls.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/Forms.h"
 #include "platform/fltk/Fltk.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PrivateDisplay.h"
 
 // Last: Xlib's macros would spoil the headers above.
 #include <X11/Xlib.h>
@@ -23,48 +17,10 @@
 namespace quarzel {
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-// An Xvfb of our own for the whole suite, on a number nobody uses.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    for (int number = 150; number < 250 && pid_ <= 0; ++number) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (Exists(socket) || Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-      const std::string name = ":" + std::to_string(number);
-      pid_ = fork();
-      if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 200 && !Exists(socket); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;  // lost the number
-      }
-      if (pid_ > 0 && Exists(socket)) setenv("DISPLAY", name.c_str(), 1);
-    }
-  }
-  ~PrivateDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Up() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = 0;
-};
-
 class RendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    display_ = new PrivateDisplay;
+    display_ = new test::PrivateDisplay;
     if (display_->Up()) {
       fltk::StartOnDisplay();
       x_ = XOpenDisplay(nullptr);
@@ -111,14 +67,14 @@ class RendererTest : public ::testing::Test {
     return ink;
   }
 
-  static PrivateDisplay* display_;
+  static test::PrivateDisplay* display_;
   static Display* x_;
   TForm form{nullptr};
   TLabel* label = nullptr;
   TPanel* panel = nullptr;
 };
 
-PrivateDisplay* RendererTest::display_ = nullptr;
+test::PrivateDisplay* RendererTest::display_ = nullptr;
 Display* RendererTest::x_ = nullptr;
 
 TEST_F(RendererTest, ACaptionSetAfterShowingAppearsAndAShorterOneLeavesNoTrace) {

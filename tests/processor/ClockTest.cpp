@@ -154,13 +154,15 @@ TEST(MeasureClockSpeed, EmptyOrNegativeIntervalGivesMinusOne) {
 // With a 1 ms tick count, 500 ms keep the built-in shortfall of up to one tick
 // at 0.2%, well inside the tolerance. A busy host may preempt us between a
 // tick read and a counter read, which skews one measurement by the time we
-// lost; a few tries tell that apart from a measurement that is wrong.
+// lost; a few tries tell that apart from a measurement that is wrong. The
+// reference is taken over the same interval, so a preemption inside it
+// shifts both alike.
 TEST(HostClockSpeed, AgreesWithTheCounterAgainstTheMonotonicClock) {
   if (test::Emulated()) GTEST_SKIP() << "the emulator's counter is not this machine's";
   std::string attempts;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const double measured = MeasureClockSpeed(500);
-    const double reference = test::ReferenceMhz(std::chrono::milliseconds(500));
+    double measured = 0.0;
+    const double reference = test::ReferenceMhzDuring([&] { measured = MeasureClockSpeed(500); });
     ASSERT_GT(reference, 0.0);
     if (std::abs(measured - reference) <= reference * 0.01) return;
     attempts += "measured " + std::to_string(measured) + " MHz, reference " +

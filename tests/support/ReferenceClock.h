@@ -10,17 +10,25 @@
 
 namespace quarzel::test {
 
-// Counter ticks per microsecond of the monotonic clock over `interval`.
-inline double ReferenceMhz(std::chrono::milliseconds interval) {
+// Counter ticks per microsecond of the monotonic clock while `during` runs.
+// Taken over the very interval of a measurement, a preemption that
+// lengthens the measurement lengthens the reference with it.
+template <class Action>
+double ReferenceMhzDuring(Action&& during) {
   using Clock = std::chrono::steady_clock;
   Machine& host = CurrentMachine();
   const Clock::time_point since = Clock::now();
   const uint64_t start = host.ReadTimeStampCounter();
-  std::this_thread::sleep_for(interval);
+  during();
   const uint64_t end = host.ReadTimeStampCounter();
   const Clock::time_point until = Clock::now();
   const double microseconds = std::chrono::duration<double, std::micro>(until - since).count();
   return static_cast<double>(end - start) / microseconds;
+}
+
+// The same over `interval` of sleeping.
+inline double ReferenceMhz(std::chrono::milliseconds interval) {
+  return ReferenceMhzDuring([&] { std::this_thread::sleep_for(interval); });
 }
 
 }  // namespace quarzel::test
