@@ -99,6 +99,23 @@ class MessageWindow : public Fl_Double_Window {
   int answer_ = 0;
 };
 
+// The program's texts break lines as Windows message boxes do: a carriage
+// return, a line feed, or the two together end a line. FLTK breaks only at
+// a line feed and would draw a carriage return as "^M".
+std::string WithLineFeeds(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      lines += text[i];
+    } else {
+      lines += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return lines;
+}
+
 struct ButtonDef {
   const char* caption;
   int answer;
@@ -106,7 +123,8 @@ struct ButtonDef {
 
 }  // namespace
 
-int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+int ShowMessageBox(const std::string& message, const std::string& caption, uint32_t type) {
+  const std::string text = WithLineFeeds(message);
   const bool yesNo = (type & 0x0F) == MB_YESNO;
   const IconStyle* icon = IconFor(type);
 
