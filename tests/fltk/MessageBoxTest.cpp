@@ -53,7 +53,7 @@ class MessageBoxTest : public ::testing::Test {
   // button caption of `press`.
   std::vector<SeenBox> Watch(void (*show)(), std::deque<std::string> press,
                              std::deque<std::string> shots = {}) {
-    Watcher watcher{std::move(press), std::move(shots), {}, false};
+    Watcher watcher{std::move(press), std::move(shots), {}};
     Fl::add_timeout(0.2, Look, &watcher);
     show();
     Fl::remove_timeout(Look, &watcher);
@@ -65,27 +65,30 @@ class MessageBoxTest : public ::testing::Test {
     std::deque<std::string> press;
     std::deque<std::string> shots;
     std::vector<SeenBox> seen;
-    bool settled = false;
   };
 
-  static bool Viewable(Fl_Window& box) {
+  static bool Drawn(Fl_Window& box) {
     if (!box.shown()) return false;
     XWindowAttributes attributes;
-    return XGetWindowAttributes(fl_display, fl_xid(&box), &attributes) &&
-           attributes.map_state == IsViewable;
+    if (!XGetWindowAttributes(fl_display, fl_xid(&box), &attributes) ||
+        attributes.map_state != IsViewable) {
+      return false;
+    }
+    XImage* corner = XGetImage(fl_display, fl_xid(&box), 2, 2, 1, 1, AllPlanes, ZPixmap);
+    const bool grey = corner && XGetPixel(corner, 0, 0) != 0;
+    if (corner) XDestroyImage(corner);
+    return grey;
   }
 
   static void Look(void* data) {
     auto& watcher = *static_cast<Watcher*>(data);
-    // A box is read once it has been on the screen for one whole interval,
-    // so that it is drawn.
+    // A box is read once it is on the screen and drawn: the double-buffered
+    // box appears all at once, its grey over the black of the empty screen.
     Fl_Window* box = Fl::modal();
-    if (!box || !Viewable(*box) || watcher.press.empty() || !watcher.settled) {
-      watcher.settled = box && Viewable(*box);
+    if (!box || !Drawn(*box) || watcher.press.empty()) {
       Fl::repeat_timeout(0.1, Look, data);
       return;
     }
-    watcher.settled = false;
     Fl::flush();
     XSync(fl_display, False);
     watcher.seen.push_back({box->label() ? box->label() : "", InkedLines(*box)});
