@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/Forms.h"
-#include "platform/fltk/Fltk.h"
+#include "platform/Host.h"
 #include "tests/support/Fixtures.h"
 
 // Last: Xlib's macros would spoil the headers above.
@@ -66,7 +66,7 @@ class RendererTest : public ::testing::Test {
   static void SetUpTestSuite() {
     display_ = new PrivateDisplay;
     if (display_->Up()) {
-      fltk::StartOnDisplay();
+      StartToolkit();
       x_ = XOpenDisplay(nullptr);
     }
   }
