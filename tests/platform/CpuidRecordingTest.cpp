@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 class RecordingFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarzel-recording-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test::NewTemporaryDirectory("quarzel-recording-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -120,7 +119,7 @@ TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
 
 TEST_F(RecordingFiles, AFileThatCannotBeReadIsAnErrorNamingIt) {
   const std::string missing = (dir_ / "missing.txt").string();
-  EXPECT_EQ(ErrorReading(missing), missing + ": No such file or directory");
+  EXPECT_EQ(ErrorReading(missing), missing + ": " + test::NoSuchFileWords());
   EXPECT_EQ(ErrorReading(dir_.string()), dir_.string() + ": not a regular file");
 }
 

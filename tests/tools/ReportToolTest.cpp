@@ -104,7 +104,7 @@ TEST_F(ReportToolInput, BadFilesGiveAnErrorNamingThemAndNoReport) {
     std::string path;
     std::string message;
   } cases[] = {
-      {(dir_ / "missing.txt").string(), "missing.txt: No such file or directory"},
+      {(dir_ / "missing.txt").string(), "missing.txt: " + test::NoSuchFileWords()},
       {(dir_ / "folder.txt").string(), "folder.txt: not a regular file"},
       {Write("fields.txt", missingFields), "fields.txt:1: not a line of the form"},
       {Write("digits.txt", badDigits), "digits.txt:2: not a line of the form"},
@@ -174,7 +174,7 @@ TEST_F(ReportToolInput, TheFirstAnswerOfALeafListedTwiceWins) {
 // The vendor id is 12 bytes whatever they are; the text report writes them as
 // they are, NUL included.
 TEST_F(ReportToolInput, AVendorIdWithANulByteIsWrittenAsItIs) {
-  const std::string path = Write("nul.txt",
+  const std::string path = Write("vendor-nul.txt",
                                  "CPUID 00000000: 00000001-756E0047-6C65746E-49656E69\n"
                                  "CPUID 00000001: 00000673-00000000-00000000-00800010\n");
   const ToolRun run = RunTool({"--replay", path});
