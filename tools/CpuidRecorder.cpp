@@ -86,8 +86,8 @@ CpuidRecord RecordCpuid(Machine& machine) {
 }
 
 std::string RecordingText(const CpuidRecord& record, const std::string& recordedOn) {
-  std::string text = "# quarzel-report (" QUARZEL_PRODUCT ") " QUARZEL_VERSION ", recorded " +
-                     recordedOn + "\n";
+  std::string text =
+      "# quarzel-report (" QUARZEL_PRODUCT ") " QUARZEL_VERSION ", recorded " + recordedOn + "\n";
   if (!record.leaves) return text + "# no CPUID: this processor cannot execute the instruction\n";
   text += IdentityComment(*record.leaves);
   for (const std::string& note : record.notes) text += "# " + note + "\n";

@@ -109,8 +109,9 @@ std::string RecordingDate() {
   const hh_mm_ss time{now - day};
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d UTC", int{date.year()},
-                unsigned{date.month()}, unsigned{date.day()}, static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+                unsigned{date.month()}, unsigned{date.day()},
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
   return text;
 }
 
@@ -153,8 +154,9 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
   }
   if (command.options.recordFile &&
       (command.options.replayFile || command.options.json || megahertzGiven)) {
-    throw UsageError("--record records this machine's processor: it cannot be combined with "
-                     "--replay, --json or --mhz");
+    throw UsageError(
+        "--record records this machine's processor: it cannot be combined with "
+        "--replay, --json or --mhz");
   }
   if (megahertzGiven && !command.options.replayFile) {
     throw UsageError("--mhz sets the clock of a recorded processor: it needs --replay");
