@@ -23,8 +23,9 @@ struct CpuidRecord {
 // Executes CPUID on `machine`: every standard leaf from 0 to the highest it
 // reports, every extended leaf from 0x80000000 to the highest extended one
 // (only 0x80000000 itself when that answers no extended range), each range
-// cut after kMaxRecordedLeaves. Leaf 2 is read as the program reads it,
-// repeated as often as its first answer says, and its last answer is kept.
+// cut after kMaxRecordedLeaves. Leaf 2 is read as the program reads it: when
+// the low byte of its first answer is 2 or more, it runs that many times
+// again, and the last answer is kept.
 CpuidRecord RecordCpuid(Machine& machine);
 
 // The recording as a file: comment lines naming the program, `recordedOn`,
