@@ -16,21 +16,13 @@ keep=${3:-}
 qemu64=$(command -v qemu-x86_64-static || command -v qemu-x86_64)
 qemu32=$(command -v qemu-i386-static || command -v qemu-i386)
 
-# emulator, tool, model: Intel, AMD, Hygon and QEMU's own, from the Pentium II
-# on. The static 32-bit build is for the P6 generation and later (i686, as
-# Debian's 32-bit libraries are): a 486 or a Pentium stops at its first CMOV.
+# The tool (64 or 32 bits) and the model: Intel, AMD, Hygon and QEMU's own,
+# from the Pentium II on. The static 32-bit build is for the P6 generation and
+# later (i686, as Debian's 32-bit libraries are): a 486 or a Pentium stops at
+# its first CMOV.
 runs=(
-  "$qemu64 $native qemu64"
-  "$qemu64 $native Conroe"
-  "$qemu64 $native Skylake-Client"
-  "$qemu64 $native Opteron_G3"
-  "$qemu64 $native EPYC"
-  "$qemu64 $native Dhyana"
-  "$qemu32 $tool32 pentium2"
-  "$qemu32 $tool32 pentium3"
-  "$qemu32 $tool32 athlon"
-  "$qemu32 $tool32 n270"
-  "$qemu32 $tool32 qemu32"
+  "64 qemu64" "64 Conroe" "64 Skylake-Client" "64 Opteron_G3" "64 EPYC" "64 Dhyana"
+  "32 pentium2" "32 pentium3" "32 athlon" "32 n270" "32 qemu32"
 )
 
 # The decimal separator must not differ between the builds: the static one
@@ -46,8 +38,12 @@ fail() {
 speedless() { sed -e '10d;22d;23d' "$1"; }
 
 for run in "${runs[@]}"; do
-  read -r emulator tool model <<<"$run"
-  name=$(basename "$emulator" | sed 's/^qemu-//;s/-static$//')-$model
+  read -r bits model <<<"$run"
+  if ((bits == 64)); then
+    emulator=$qemu64 tool=$native name=x86_64-$model
+  else
+    emulator=$qemu32 tool=$tool32 name=i386-$model
+  fi
   recording=$work/$name.txt
   # QEMU warns on standard error about features it cannot emulate; the
   # messages are shown only when something fails.
