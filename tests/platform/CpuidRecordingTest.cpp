@@ -68,7 +68,10 @@ TEST_F(RecordingFiles, AcceptsTheUsualVariationsOfTheFormat) {
                                  "CPUID 00000000: 00000001-756e6547-6c65746e-49656e69\r\n"
                                  "   \t\n"
                                  "CPUID 00000001: 00000543-00000000-00000000-008001BF  \n"
-                                 "CPUID 80000000: 80000000-00000000-00000000-00000000");
+                                 "# recorded on a Tuesday\n"
+                                 "#\n"
+                                 "CPUID 80000000: 80000000-00000000-00000000-00000000\n"
+                                 "#CPUID 00000002: 03020101-00000000-00000000-0C040843");
   const CpuidRecording leaves = ReadCpuidRecording(path);
   ASSERT_TRUE(leaves.has_value());
   EXPECT_EQ(leaves->size(), 3u);
@@ -80,6 +83,7 @@ TEST_F(RecordingFiles, AcceptsTheUsualVariationsOfTheFormat) {
 TEST_F(RecordingFiles, AFileWithoutCpuidLinesIsAProcessorWithoutCpuid) {
   EXPECT_FALSE(ReadCpuidRecording(Write("empty.txt", "")).has_value());
   EXPECT_FALSE(ReadCpuidRecording(Write("blank.txt", "\n \n\t\r\n")).has_value());
+  EXPECT_FALSE(ReadCpuidRecording(Write("comments.txt", "# no CPUID\r\n\n#\n")).has_value());
 }
 
 TEST_F(RecordingFiles, TheFirstAnswerForALeafWins) {
@@ -105,7 +109,7 @@ TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
       {"another keyword", "cpuid 00000001: 00000622-00000000-00000000-0183F9FF"},
       {"leading blanks", "  CPUID 00000001: 00000622-00000000-00000000-0183F9FF"},
       {"trailing text", "CPUID 00000001: 00000622-00000000-00000000-0183F9FF x"},
-      {"a comment", "# recorded on a Tuesday"},
+      {"an indented comment", "  # recorded on a Tuesday"},
       {"a NUL byte", std::string("CPUID 00000001: 00000622-00000000-00000000-0183F9F\0", 51)},
   };
   for (const Case& c : cases) {
