@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/ReportFile.h"
+#include "platform/ReportFile.h"
 #include "app/Unit1.h"
 #include "platform/CpuidRecording.h"
 #include "tools/CpuidRecorder.h"
