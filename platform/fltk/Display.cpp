@@ -1,4 +1,5 @@
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -49,6 +50,11 @@ void StartOnDisplay() {
   TheHostMachine().SetDisplayFacts(DisplayFacts{Fl::w(), Fl::h(), BitsPerPixel(display)});
   TheHostMachine().SetMessageBoxPresenter(ShowMessageBox);
   SetRenderer(&FormRenderer());
+}
+
+void SetWindowIcon(const unsigned char* rgba, int size) {
+  const Fl_RGB_Image icon(rgba, size, size, 4);
+  Fl_Window::default_icon(&icon);
 }
 
 void ShowWithHints(Fl_Window& window, WindowHints hints) {

@@ -9,4 +9,9 @@ namespace quarzel::fltk {
 // program with exit code 1.
 void StartOnDisplay();
 
+// Gives every window shown from now on the icon `rgba`, for window managers
+// and task bars: `size` x `size` pixels of four bytes (red, green, blue,
+// alpha), row by row. The pixels are copied.
+void SetWindowIcon(const unsigned char* rgba, int size);
+
 }  // namespace quarzel::fltk
