@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package, the way a user gets it: builds it from a clean checkout
-# (scripts/package.sh), checks it with lintian, installs it with apt-get,
-# runs its tests (debian/tests) against the installed programs with
-# autopkgtest, purges it and checks that nothing of it is left behind.
-# Needs root (or sudo) for apt-get; ends with a package already installed
-# (from elsewhere) purged too.
+# (scripts/package.sh), checks it with lintian (source and binary), installs
+# it with apt-get, runs its tests (debian/tests) against the installed
+# programs with autopkgtest, purges it and checks that nothing of it is left
+# behind. Needs root or sudo; a quarzel package installed before is purged.
 #
 # By default the package is built without its unit tests (nocheck): CI has
 # just built and run the same tests. PACKAGE_CHECK_UNIT_TESTS=1 keeps them.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a clean checkout of the current commit (what
-# is not committed is not in it) and puts the .deb, its debug symbols, the
-# .changes and the .buildinfo file under artifacts/.
+# Builds the Debian package, source and binary, from a clean checkout of the
+# current commit (what is not committed is not in it) and puts the .deb, its
+# debug symbols, the source package (.dsc, .tar.xz), the .changes and the
+# .buildinfo file under artifacts/.
 # DEB_BUILD_OPTIONS passes through: with DEB_BUILD_OPTIONS=nocheck the unit
 # tests are neither built nor run.
 set -euo pipefail
@@ -21,7 +22,7 @@ git archive HEAD | tar -x -C "$work/quarzel"
 cd "$work/quarzel"
 dpkg-checkbuilddeps
 echo "package: building $commit"
-dpkg-buildpackage -b -us -uc -jauto
+dpkg-buildpackage -us -uc -jauto
 
 mkdir -p "$root/artifacts"
 cd "$work"
