@@ -5,8 +5,8 @@
 # programs with autopkgtest, purges it and checks that nothing of it is left
 # behind. Needs root or sudo; a quarzel package installed before is purged.
 #
-# By default the package is built without its unit tests (nocheck): CI has
-# just built and run the same tests. PACKAGE_CHECK_UNIT_TESTS=1 keeps them.
+# The package is built without its unit tests (nocheck): CI has just built
+# and run the same tests (scripts/package.sh alone runs them).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,10 +24,7 @@ state() { dpkg-query -W -f='${db:Status-Status}' quarzel 2>/dev/null || true; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [[ ${PACKAGE_CHECK_UNIT_TESTS:-} != 1 ]]; then
-  export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
-fi
-scripts/package.sh
+DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" scripts/package.sh
 say "built"
 version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
