@@ -29,6 +29,7 @@ cd "$work"
 version=$(dpkg-parsechangelog -l quarzel/debian/changelog -S Version)
 changes=quarzel_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).changes
 # The .changes file names everything the build made.
-files=("$changes" $(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes"))
+mapfile -t files < <(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes")
+files=("$changes" "${files[@]}")
 cp "${files[@]}" "$root/artifacts/"
 for file in "${files[@]}"; do echo "package: artifacts/$file"; done
