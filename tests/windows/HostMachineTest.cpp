@@ -10,7 +10,7 @@
 
 #include "platform/Registry.h"
 #include "support/Fixtures.h"
-// After the code above the seam, whose Windows names <windows.h> makes macros.
+// After the code above the seam, whose Windows names the Windows headers make macros.
 #include "platform/windows/Windows.h"
 
 // Above the seam DWORD is our own; the plain Windows calls are made out here.

@@ -10,7 +10,7 @@
 
 #include "platform/ReportFile.h"
 #include "support/Fixtures.h"
-// After the code above the seam, whose Windows names <windows.h> makes macros.
+// After the code above the seam, whose Windows names the Windows headers make macros.
 #include "platform/windows/Windows.h"
 
 namespace quarzel {
