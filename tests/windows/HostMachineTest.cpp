@@ -19,7 +19,8 @@ namespace {
 // A value of the first processor's key, read with the plain registry calls.
 std::vector<BYTE> ProcessorKeyValue(const char* name, DWORD expectedType) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, quarzel::kProcessorRegistryKey, 0, KEY_READ, &key) != 0) return {};
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, quarzel::kProcessorRegistryKey, 0, KEY_READ, &key) != 0)
+    return {};
   std::vector<BYTE> data(256);
   DWORD size = static_cast<DWORD>(data.size());
   DWORD type = 0;
