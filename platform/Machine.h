@@ -31,8 +31,8 @@ struct FlagsReadings {
 };
 
 // The seam's own names for Windows values. The Windows names themselves
-// (MB_OK, IDYES, REG_SZ, the priority constants) are macros beside
-// <windows.h>; platform/WinApi.h gives them to the code above the seam.
+// (MB_OK, IDYES, REG_SZ, the priority constants) are macros beside the
+// Windows headers; platform/WinApi.h gives them to the code above the seam.
 
 // Process priority classes and thread priorities, with the Windows values.
 constexpr uint32_t kIdlePriorityClass = 0x40;

@@ -1,4 +1,6 @@
 // Writing the report file without ever leaving a half-written one behind.
+// Each host's folder (platform/linux, platform/windows) defines it with the
+// file system calls of its own.
 #pragma once
 
 #include <stdexcept>
@@ -6,8 +8,8 @@
 
 namespace quarzel {
 
-// A failed step of reading or writing a file; the text is the system's own
-// description of the error.
+// A failed step of reading or writing a file: the system's own error code and
+// its own description of the error.
 class EInOutError : public std::runtime_error {
  public:
   explicit EInOutError(int errorCode);
@@ -17,10 +19,11 @@ class EInOutError : public std::runtime_error {
   int errorCode_;
 };
 
-// Writes `bytes` to a new file beside `name` and renames it to `name` once it
-// is complete and closed. Whatever sits at `name` (an earlier report, or a
-// symbolic link planted there) is replaced, never written through, and is
-// left as it was when any step fails; no temporary file stays behind.
+// Writes `bytes` to a new file beside `name` and moves it to `name` in one
+// step once it is complete, flushed to the disk and closed. Whatever sits at
+// `name` (an earlier report, or a symbolic link planted there) is replaced,
+// never written through, and is left as it was when any step fails; no
+// temporary file stays behind. A read-only report is not replaced.
 // Raises EInOutError.
 void WriteReportFile(const std::string& name, const std::string& bytes);
 

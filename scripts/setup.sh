@@ -13,6 +13,7 @@ packages=(
   g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
   appstream desktop-file-utils           # checking the installed desktop metadata
   locales                                # locale sources: the decimal-comma test builds one
+  mingw-w64 wine64                       # the Windows programs, and running them here
 )
 case ${1:-} in
   "") ;;

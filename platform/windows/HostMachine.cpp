@@ -86,7 +86,7 @@ RegistryKeyValues ValuesOf(HKEY key) {
 
 // True in a program of the graphical subsystem; a console program shows no
 // message boxes.
-bool HasWindows() {
+bool IsGraphicalProgram() {
   const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
@@ -232,7 +232,7 @@ char HostMachine::DecimalSeparator() {
 
 int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption,
                                 uint32_t type) {
-  if (HasWindows()) return ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+  if (IsGraphicalProgram()) return ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   return 0;
 }
