@@ -2,10 +2,10 @@
 
 #include <variant>
 
-#include "app/ReportFile.h"
 #include "app/TextHelpers.h"
 #include "catalogue/Codenames.h"
 #include "platform/Registry.h"
+#include "platform/ReportFile.h"
 #include "processor/Cache.h"
 #include "processor/Facade.h"
 #include "processor/Features.h"

@@ -3,13 +3,13 @@
 
 #include "app/Startup.h"
 #include "platform/Application.h"
-#include "platform/fltk/Fltk.h"
+#include "platform/Host.h"
 
 int main() {
   using namespace quarzel;
 
   // The run-time: a display to draw on, and the application object.
-  fltk::StartOnDisplay();
+  StartToolkit();
   TApplication application(nullptr);
   return RunQuarzel(application);
 }

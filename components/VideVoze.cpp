@@ -31,8 +31,8 @@ struct VersionKey {
 
 constexpr VersionKey kVersionKeys[] = {
     // platform id  key                                               names the platform
-    {1, "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion", true},
-    {2, "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", false},
+    {1, kWindows9xRegistryKey, true},
+    {2, kWindowsNtRegistryKey, false},
 };
 
 // Byte counts are 64-bit, as machines have more than 4 GB; a KB figure beyond
@@ -98,7 +98,7 @@ void TVideVoze::ReadRegistryInfo() {
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   for (const VersionKey& key : kVersionKeys) {
     if (key.platformId != FPlatformId) continue;
-    if (registry.OpenKey(key.path, false)) {
+    if (registry.OpenKey("\\" + std::string(key.path), false)) {
       FRegOwner = registry.ReadString("RegisteredOwner");
       FRegCompany = registry.ReadString("RegisteredOrganization");
       if (key.namesThePlatform) FOSPlatform = registry.ReadString("Version");
@@ -108,11 +108,11 @@ void TVideVoze::ReadRegistryInfo() {
   if (registry.OpenKey("\\SOFTWARE\\Microsoft\\DirectX", false)) {
     FDirectXvs = registry.ReadString("Version");
   }
-  if (registry.OpenKey("\\hardware\\DESCRIPTION\\System\\CentralProcessor\\0", false)) {
+  if (registry.OpenKey("\\" + std::string(kProcessorRegistryKey), false)) {
     FCPUvendor = registry.ReadString("VendorIdentifier");
   }
   registry.SetRootKey(HKEY_CURRENT_CONFIG);
-  if (registry.OpenKey("Display\\Settings", false)) {
+  if (registry.OpenKey(kDisplaySettingsRegistryKey, false)) {
     FDispResu = registry.ReadString("Resolution");
     FBitsPixel = registry.ReadString("BitsPerPixel");
   }

@@ -14,8 +14,6 @@ namespace quarzel {
 
 namespace {
 
-constexpr uint32_t kIdFlag = 0x200000;
-constexpr uint32_t kAlignmentCheckFlag = 0x40000;
 constexpr uint16_t kFlagsHighBits = 0xF000;
 constexpr uint16_t kNoMatch = 0xFFFF;
 
@@ -143,7 +141,6 @@ int64_t CountCyclesPerSecond() {
   return static_cast<int64_t>(stop - start);
 }
 
-const char* const kProcessorKey = "\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 // Windows itself reads these names as one; other registries may not.
 const char* const kSpeedValueNames[] = {"~MHz", "~Mhz", "~mhz"};
 
@@ -346,7 +343,7 @@ int64_t TCPUID::GetRegistrySpeed() {
   try {
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (registry.OpenKey(kProcessorKey, false)) {
+    if (registry.OpenKey("\\" + std::string(kProcessorRegistryKey), false)) {
       for (const char* name : kSpeedValueNames) {
         const int32_t value = registry.ReadInteger(name);
         if (value > 0) {

@@ -1,6 +1,6 @@
 #include "platform/Application.h"
 
-#include "platform/Machine.h"
+#include "platform/WinApi.h"
 
 namespace quarzel {
 
@@ -20,7 +20,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  CurrentMachine().MessageBox(ErrorBoxText(error.what()), title_, MB_OK | MB_ICONERROR);
+  CurrentMachine().ShowMessageBox(ErrorBoxText(error.what()), title_, MB_OK | MB_ICONERROR);
 }
 
 void TApplication::FormDestroyed(TForm& form) {
@@ -31,7 +31,8 @@ void HandleException(const std::exception& error) {
   if (Application) {
     Application->ShowException(error);
   } else {
-    CurrentMachine().MessageBox(ErrorBoxText(error.what()), QUARZEL_PRODUCT, MB_OK | MB_ICONERROR);
+    CurrentMachine().ShowMessageBox(ErrorBoxText(error.what()), QUARZEL_PRODUCT,
+                                    MB_OK | MB_ICONERROR);
   }
 }
 

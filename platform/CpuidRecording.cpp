@@ -1,10 +1,9 @@
 #include "platform/CpuidRecording.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <string_view>
-#include <sys/stat.h>
+
+#include "platform/Host.h"
 
 namespace quarzel {
 
@@ -68,12 +67,9 @@ CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name) {
 }
 
 CpuidRecording ReadCpuidRecording(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    // "No such file or directory", "Permission denied", ...: the system's words.
-    throw RecordingError(path + ": " + std::strerror(errno));
+  if (const std::optional<std::string> problem = RegularFileProblem(path)) {
+    throw RecordingError(path + ": " + *problem);
   }
-  if (!S_ISREG(info.st_mode)) throw RecordingError(path + ": not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw RecordingError(path + ": cannot be opened");
   return ParseCpuidRecording(in, path);

@@ -1,7 +1,7 @@
 // The processor side of the host machine: CPUID, RDTSC and the flags
 // experiments, in inline assembly for x86-64 and i386. On any other
 // architecture the CPUID test answers no and nothing here is executed.
-#include "platform/HostMachine.h"
+#include "platform/HostProcessor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -10,16 +10,12 @@
 
 namespace quarzel {
 
-namespace {
-constexpr uint32_t kAlignmentCheckFlag = 0x40000;
-}
-
 #if defined(__x86_64__)
 
 // On x86-64 the pushes below would land in the red zone under the stack
 // pointer, where the compiler may keep locals: step over it first.
 
-FlagsReadings HostMachine::ToggleEflags(uint32_t mask) {
+FlagsReadings HostProcessor::ToggleEflags(uint32_t mask) {
   uint64_t before = 0;
   uint64_t after = 0;
   __asm__ volatile(
@@ -39,7 +35,7 @@ FlagsReadings HostMachine::ToggleEflags(uint32_t mask) {
   return {static_cast<uint32_t>(before), static_cast<uint32_t>(after)};
 }
 
-FlagsReadings HostMachine::ToggleAlignmentCheck() {
+FlagsReadings HostProcessor::ToggleAlignmentCheck() {
   uint64_t before = 0;
   uint64_t after = 0;
   // While AC is set every access must be aligned: the stack is aligned to
@@ -65,7 +61,7 @@ FlagsReadings HostMachine::ToggleAlignmentCheck() {
   return {static_cast<uint32_t>(before), static_cast<uint32_t>(after)};
 }
 
-uint16_t HostMachine::ProbeFlags16(uint16_t highBits) {
+uint16_t HostProcessor::ProbeFlags16(uint16_t highBits) {
   uint16_t saved = 0;
   uint16_t readBack = 0;
   __asm__ volatile(
@@ -90,7 +86,7 @@ uint16_t HostMachine::ProbeFlags16(uint16_t highBits) {
 
 #elif defined(__i386__)
 
-FlagsReadings HostMachine::ToggleEflags(uint32_t mask) {
+FlagsReadings HostProcessor::ToggleEflags(uint32_t mask) {
   uint32_t before = 0;
   uint32_t after = 0;
   __asm__ volatile(
@@ -108,7 +104,7 @@ FlagsReadings HostMachine::ToggleEflags(uint32_t mask) {
   return {before, after};
 }
 
-FlagsReadings HostMachine::ToggleAlignmentCheck() {
+FlagsReadings HostProcessor::ToggleAlignmentCheck() {
   uint32_t before = 0;
   uint32_t after = 0;
   uint32_t savedStack = 0;
@@ -134,7 +130,7 @@ FlagsReadings HostMachine::ToggleAlignmentCheck() {
   return {before, after};
 }
 
-uint16_t HostMachine::ProbeFlags16(uint16_t highBits) {
+uint16_t HostProcessor::ProbeFlags16(uint16_t highBits) {
   uint16_t saved = 0;
   uint16_t readBack = 0;
   __asm__ volatile(
@@ -160,26 +156,26 @@ uint16_t HostMachine::ProbeFlags16(uint16_t highBits) {
 // No x86 flags register. The readings are those of a processor without the
 // ID flag but with everything older, so the CPUID test says no and the
 // processor component classifies it in its newest class before CPUID.
-FlagsReadings HostMachine::ToggleEflags(uint32_t) { return {}; }
-FlagsReadings HostMachine::ToggleAlignmentCheck() { return {0, kAlignmentCheckFlag}; }
-uint16_t HostMachine::ProbeFlags16(uint16_t highBits) { return highBits & 0x7000; }
+FlagsReadings HostProcessor::ToggleEflags(uint32_t) { return {}; }
+FlagsReadings HostProcessor::ToggleAlignmentCheck() { return {0, kAlignmentCheckFlag}; }
+uint16_t HostProcessor::ProbeFlags16(uint16_t highBits) { return highBits & 0x7000; }
 
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
 
-CpuidAnswer HostMachine::Cpuid(uint32_t leaf) {
+CpuidAnswer HostProcessor::Cpuid(uint32_t leaf) {
   CpuidAnswer answer;
   __cpuid(leaf, answer.EAX, answer.EBX, answer.ECX, answer.EDX);
   return answer;
 }
 
-uint64_t HostMachine::ReadTimeStampCounter() { return __rdtsc(); }
+uint64_t HostProcessor::ReadTimeStampCounter() { return __rdtsc(); }
 
 #else
 
-CpuidAnswer HostMachine::Cpuid(uint32_t) { return {}; }
-uint64_t HostMachine::ReadTimeStampCounter() { return 0; }
+CpuidAnswer HostProcessor::Cpuid(uint32_t) { return {}; }
+uint64_t HostProcessor::ReadTimeStampCounter() { return 0; }
 
 #endif
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/HostMachine.h"
+#include "platform/Host.h"
 
 namespace quarzel {
 

@@ -30,26 +30,35 @@ struct FlagsReadings {
   uint32_t after = 0;   // as read back after the write
 };
 
+// The seam's own names for Windows values. The Windows names themselves
+// (MB_OK, IDYES, REG_SZ, the priority constants) are macros beside
+// <windows.h>; platform/WinApi.h gives them to the code above the seam.
+
 // Process priority classes and thread priorities, with the Windows values.
-constexpr uint32_t IDLE_PRIORITY_CLASS = 0x40;
-constexpr uint32_t NORMAL_PRIORITY_CLASS = 0x20;
-constexpr uint32_t HIGH_PRIORITY_CLASS = 0x80;
-constexpr uint32_t REALTIME_PRIORITY_CLASS = 0x100;
-constexpr int32_t THREAD_PRIORITY_IDLE = -15;
-constexpr int32_t THREAD_PRIORITY_LOWEST = -2;
-constexpr int32_t THREAD_PRIORITY_NORMAL = 0;
-constexpr int32_t THREAD_PRIORITY_HIGHEST = 2;
-constexpr int32_t THREAD_PRIORITY_TIME_CRITICAL = 15;
+constexpr uint32_t kIdlePriorityClass = 0x40;
+constexpr uint32_t kNormalPriorityClass = 0x20;
+constexpr uint32_t kHighPriorityClass = 0x80;
+constexpr uint32_t kRealtimePriorityClass = 0x100;
+constexpr int32_t kThreadPriorityIdle = -15;
+constexpr int32_t kThreadPriorityLowest = -2;
+constexpr int32_t kThreadPriorityNormal = 0;
+constexpr int32_t kThreadPriorityHighest = 2;
+constexpr int32_t kThreadPriorityTimeCritical = 15;
 
 // Message box styles and answers, with the Windows values.
-constexpr uint32_t MB_OK = 0x00;
-constexpr uint32_t MB_YESNO = 0x04;
-constexpr uint32_t MB_ICONERROR = 0x10;
-constexpr uint32_t MB_ICONQUESTION = 0x20;
-constexpr uint32_t MB_ICONINFORMATION = 0x40;
-constexpr int IDOK = 1;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+constexpr uint32_t kMessageBoxOk = 0x00;
+constexpr uint32_t kMessageBoxYesNo = 0x04;
+constexpr uint32_t kMessageBoxIconError = 0x10;
+constexpr uint32_t kMessageBoxIconQuestion = 0x20;
+constexpr uint32_t kMessageBoxIconInformation = 0x40;
+constexpr int kAnswerOk = 1;
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+
+// The EFLAGS bits the flags experiments toggle: AC (alignment check, from the
+// 80486 on) and ID (writable on processors that have CPUID).
+constexpr uint32_t kAlignmentCheckFlag = 0x40000;
+constexpr uint32_t kIdFlag = 0x200000;
 
 // System information, as GetSystemInfo reports it.
 struct SystemFacts {
@@ -92,15 +101,24 @@ enum class RegistryRoot : uint32_t {
   CurrentConfig = 0x80000005,
 };
 
-constexpr uint32_t REG_SZ = 1;
-constexpr uint32_t REG_EXPAND_SZ = 2;
-constexpr uint32_t REG_BINARY = 3;
-constexpr uint32_t REG_DWORD = 4;
+// Registry value types, with the Windows values.
+constexpr uint32_t kRegistryText = 1;
+constexpr uint32_t kRegistryExpandableText = 2;
+constexpr uint32_t kRegistryBinary = 3;
+constexpr uint32_t kRegistryNumber = 4;
+
+// The keys the program reads, below HKEY_LOCAL_MACHINE.
+inline constexpr char kProcessorRegistryKey[] =
+    "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+inline constexpr char kWindowsNtRegistryKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+inline constexpr char kWindows9xRegistryKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+// Below HKEY_CURRENT_CONFIG.
+inline constexpr char kDisplaySettingsRegistryKey[] = "Display\\Settings";
 
 struct RegistryValue {
-  uint32_t type = REG_SZ;
-  std::string text;     // REG_SZ, REG_EXPAND_SZ, REG_BINARY bytes
-  uint32_t number = 0;  // REG_DWORD
+  uint32_t type = kRegistryText;
+  std::string text;     // text, expandable text, binary bytes
+  uint32_t number = 0;  // number
 };
 
 // Registry names compare without regard to letter case, as on Windows.
@@ -154,7 +172,8 @@ class Machine {
   // The decimal separator of the user's regional settings.
   virtual char DecimalSeparator() = 0;
   // A modal message box; returns the button pressed, 0 when none could be shown.
-  virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
+  virtual int ShowMessageBox(const std::string& text, const std::string& caption,
+                             uint32_t type) = 0;
 };
 
 // The machine everything runs on: the host unless a test installed another.

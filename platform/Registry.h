@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Machine.h"
+#include "platform/WinApi.h"
 
 namespace quarzel {
 

@@ -6,8 +6,16 @@ namespace quarzel {
 
 namespace {
 
-constexpr uint32_t kIdFlag = 0x200000;
-constexpr uint32_t kAlignmentCheckFlag = 0x40000;
+// The reading of a clock running at `hz` after `ns` nanoseconds. The product
+// is split so that long virtual runs at GHz rates cannot overflow; the rate
+// too, as the nanoseconds of a second times a rate above 18 GHz would.
+uint64_t TicksAt(uint64_t ns, uint64_t hz) {
+  const uint64_t seconds = ns / 1'000'000'000;
+  const uint64_t restNs = ns % 1'000'000'000;
+  const uint64_t hzPerNs = hz / 1'000'000'000;
+  const uint64_t restHz = hz % 1'000'000'000;
+  return seconds * hz + restNs * hzPerNs + restNs * restHz / 1'000'000'000;
+}
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -76,14 +84,7 @@ uint64_t SimulatedMachine::ReadTimeStampCounter() {
     timeStampScript.pop_front();
     return value;
   }
-  // Split the product so that long virtual runs at GHz rates cannot overflow;
-  // the rate too, as the nanoseconds of a second times a rate above 18 GHz would.
-  const uint64_t seconds = nowNs / 1'000'000'000;
-  const uint64_t restNs = nowNs % 1'000'000'000;
-  const uint64_t hzPerNs = timeStampHz / 1'000'000'000;
-  const uint64_t restHz = timeStampHz % 1'000'000'000;
-  const uint64_t value =
-      timeStampBase + seconds * timeStampHz + restNs * hzPerNs + restNs * restHz / 1'000'000'000;
+  const uint64_t value = timeStampBase + TicksAt(nowNs, timeStampHz);
   Advance();
   return value;
 }
@@ -106,10 +107,8 @@ int64_t SimulatedMachine::PerformanceFrequency() { return performanceFrequency; 
 int64_t SimulatedMachine::PerformanceCounter() {
   ++performanceCounterReads;
   if (performanceFrequency == 0) return 0;
-  const uint64_t seconds = nowNs / 1'000'000'000;
-  const uint64_t restNs = nowNs % 1'000'000'000;
-  const auto frequency = static_cast<uint64_t>(performanceFrequency);
-  const auto value = static_cast<int64_t>(seconds * frequency + restNs * frequency / 1'000'000'000);
+  const auto value =
+      static_cast<int64_t>(TicksAt(nowNs, static_cast<uint64_t>(performanceFrequency)));
   Advance();
   return value;
 }
@@ -159,7 +158,7 @@ std::optional<RegistryKeyValues> SimulatedMachine::RegistryKey(RegistryRoot root
 
 char SimulatedMachine::DecimalSeparator() { return decimalSeparator; }
 
-int SimulatedMachine::MessageBox(const std::string& text, const std::string& caption,
+int SimulatedMachine::ShowMessageBox(const std::string& text, const std::string& caption,
                                  uint32_t type) {
   messageBoxes.push_back({text, caption, type});
   if (messageBoxAnswers.empty()) return 0;

@@ -13,7 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/Machine.h"
+// Tests and the replay drive it from above the seam, by the Windows names.
+#include "platform/WinApi.h"
 
 namespace quarzel {
 
@@ -60,8 +61,8 @@ class SimulatedMachine : public Machine {
   int performanceCounterReads = 0;
 
   // --- priorities --------------------------------------------------------
-  uint32_t priorityClass = NORMAL_PRIORITY_CLASS;
-  int32_t threadPriority = THREAD_PRIORITY_NORMAL;
+  uint32_t priorityClass = kNormalPriorityClass;
+  int32_t threadPriority = kThreadPriorityNormal;
   bool refusePriorityChanges = false;
   std::vector<uint32_t> priorityClassesSet;  // every successful or refused request
   std::vector<int32_t> threadPrioritiesSet;
@@ -108,7 +109,7 @@ class SimulatedMachine : public Machine {
   std::optional<std::string> WindowsDirectory() override;
   std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) override;
   char DecimalSeparator() override;
-  int MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+  int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
 
  private:
   uint32_t eflags_ = 0x00000202;

@@ -119,7 +119,7 @@ unsigned GetWindowsDirectoryA(char* buffer, unsigned size) {
 }
 
 int MessageBoxA(HANDLE, const char* text, const char* caption, unsigned type) {
-  return CurrentMachine().MessageBox(text ? text : "", caption ? caption : "", type);
+  return CurrentMachine().ShowMessageBox(text ? text : "", caption ? caption : "", type);
 }
 
 }  // namespace quarzel

@@ -25,6 +25,31 @@ union TLargeInteger {
 };
 static_assert(sizeof(TLargeInteger) == 8);
 
+// The Windows names of the seam's constants, for the code above the seam.
+constexpr DWORD IDLE_PRIORITY_CLASS = kIdlePriorityClass;
+constexpr DWORD NORMAL_PRIORITY_CLASS = kNormalPriorityClass;
+constexpr DWORD HIGH_PRIORITY_CLASS = kHighPriorityClass;
+constexpr DWORD REALTIME_PRIORITY_CLASS = kRealtimePriorityClass;
+constexpr int THREAD_PRIORITY_IDLE = kThreadPriorityIdle;
+constexpr int THREAD_PRIORITY_LOWEST = kThreadPriorityLowest;
+constexpr int THREAD_PRIORITY_NORMAL = kThreadPriorityNormal;
+constexpr int THREAD_PRIORITY_HIGHEST = kThreadPriorityHighest;
+constexpr int THREAD_PRIORITY_TIME_CRITICAL = kThreadPriorityTimeCritical;
+
+constexpr unsigned MB_OK = kMessageBoxOk;
+constexpr unsigned MB_YESNO = kMessageBoxYesNo;
+constexpr unsigned MB_ICONERROR = kMessageBoxIconError;
+constexpr unsigned MB_ICONQUESTION = kMessageBoxIconQuestion;
+constexpr unsigned MB_ICONINFORMATION = kMessageBoxIconInformation;
+constexpr int IDOK = kAnswerOk;
+constexpr int IDYES = kAnswerYes;
+constexpr int IDNO = kAnswerNo;
+
+constexpr DWORD REG_SZ = kRegistryText;
+constexpr DWORD REG_EXPAND_SZ = kRegistryExpandableText;
+constexpr DWORD REG_BINARY = kRegistryBinary;
+constexpr DWORD REG_DWORD = kRegistryNumber;
+
 struct OSVERSIONINFOA {
   DWORD dwOSVersionInfoSize;
   DWORD dwMajorVersion;

@@ -5,10 +5,6 @@ namespace quarzel {
 uint32_t CpuidLeaf = 0;
 int32_t CpuidStatus = 0;
 
-namespace {
-constexpr uint32_t kIdFlag = 0x200000;
-}
-
 bool CpuidAvailable() {
   // A processor without CPUID cannot change the ID flag.
   const FlagsReadings readings = CurrentMachine().ToggleEflags(kIdFlag);

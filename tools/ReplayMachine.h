@@ -17,10 +17,6 @@
 
 namespace quarzel {
 
-// The registry key of the first processor, below HKEY_LOCAL_MACHINE.
-inline constexpr char kProcessorRegistryKey[] =
-    "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
-
 class ReplayMachine : public SimulatedMachine {
  public:
   // `host` answers the operating-system questions; `megahertz` is the

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/HostMachine.h"
+#include "platform/Host.h"
 #include "tools/ReportTool.h"
 
 int main(int argc, char** argv) {

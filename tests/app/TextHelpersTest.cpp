@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/HostMachine.h"
+#include "platform/Host.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {

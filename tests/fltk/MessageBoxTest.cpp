@@ -18,7 +18,7 @@
 #include "components/dd.h"
 #include "platform/SimulatedMachine.h"
 #include "platform/WinApi.h"
-#include "platform/fltk/Fltk.h"
+#include "platform/Host.h"
 #include "tests/support/PrivateDisplay.h"
 
 // Last: Xlib's macros would spoil the headers above.
@@ -41,7 +41,7 @@ class MessageBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     display_ = new test::PrivateDisplay("1024x768x24");
-    if (display_->Up()) fltk::StartOnDisplay();
+    if (display_->Up()) StartToolkit();
   }
   static void TearDownTestSuite() { delete display_; }
   void SetUp() override {

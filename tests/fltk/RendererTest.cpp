@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Forms.h"
-#include "platform/fltk/Fltk.h"
+#include "platform/Host.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateDisplay.h"
 
@@ -22,7 +22,7 @@ class RendererTest : public ::testing::Test {
   static void SetUpTestSuite() {
     display_ = new test::PrivateDisplay;
     if (display_->Up()) {
-      fltk::StartOnDisplay();
+      StartToolkit();
       x_ = XOpenDisplay(nullptr);
     }
   }

@@ -1,22 +1,18 @@
 // The processor side of the host machine, run on the real processor.
 //
-// HostInstructions checks what holds on every x86 processor with CPUID, and so
-// also on the one qemu-i386 emulates: that is where the 32-bit assembly runs.
-// HostProcessor compares with what the kernel reports about this machine's
-// processor, which the emulated one is not.
+// What holds on every x86 processor with CPUID, and so also on the one
+// qemu-i386 emulates: that is where the 32-bit assembly runs. What the
+// operating system itself says of the processor is compared in the host's own
+// tests (tests/linux, tests/windows).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "platform/HostMachine.h"
+#include "platform/Host.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {
 namespace {
-
-constexpr uint32_t kIdFlag = 0x200000;
-constexpr uint32_t kAlignmentCheckFlag = 0x40000;
 
 // EFLAGS as they are now, read without changing them.
 uint32_t CurrentFlags() { return TheHostMachine().ToggleEflags(0).before; }
@@ -32,7 +28,7 @@ std::string VendorOf(const CpuidAnswer& leaf0) {
 #if defined(__x86_64__) || defined(__i386__)
 
 TEST(HostInstructions, TheIdFlagTogglesSoCpuidIsPresent) {
-  HostMachine& host = TheHostMachine();
+  Machine& host = TheHostMachine();
   const FlagsReadings toggled = host.ToggleEflags(kIdFlag);
   EXPECT_EQ(toggled.before ^ toggled.after, kIdFlag);
   const FlagsReadings back = host.ToggleEflags(kIdFlag);
@@ -41,7 +37,7 @@ TEST(HostInstructions, TheIdFlagTogglesSoCpuidIsPresent) {
 }
 
 TEST(HostInstructions, CpuidNamesAVendorAndAFamily) {
-  HostMachine& host = TheHostMachine();
+  Machine& host = TheHostMachine();
   const CpuidAnswer leaf0 = host.Cpuid(0);
   EXPECT_GE(leaf0.EAX, 1u);
   const std::string vendor = VendorOf(leaf0);
@@ -58,7 +54,7 @@ TEST(HostInstructions, TheAlignmentCheckFlagTogglesAndIsRestored) {
 }
 
 TEST(HostInstructions, The16BitProbeSeesNeitherAn8086NorAn80286AndRestores) {
-  HostMachine& host = TheHostMachine();
+  Machine& host = TheHostMachine();
   const uint32_t flags = CurrentFlags();
   EXPECT_NE(host.ProbeFlags16(0x0000) & 0xF000, 0xF000);
   EXPECT_EQ(CurrentFlags() & 0xF000, flags & 0xF000);
@@ -67,26 +63,11 @@ TEST(HostInstructions, The16BitProbeSeesNeitherAn8086NorAn80286AndRestores) {
 }
 
 TEST(HostInstructions, TheTimeStampCounterAdvances) {
-  HostMachine& host = TheHostMachine();
+  Machine& host = TheHostMachine();
   const uint64_t first = host.ReadTimeStampCounter();
   uint64_t later = first;
   for (int i = 0; i < 1000 && later == first; ++i) later = host.ReadTimeStampCounter();
   EXPECT_GT(later, first);
-}
-
-TEST(HostProcessor, TheVendorIsTheOneTheKernelReports) {
-  if (test::Emulated()) GTEST_SKIP() << "the emulated processor is not this machine's";
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line;
-  std::string kernelVendor;
-  while (std::getline(cpuinfo, line)) {
-    if (line.rfind("vendor_id", 0) == 0) {
-      kernelVendor = line.substr(line.find(':') + 2);
-      break;
-    }
-  }
-  ASSERT_FALSE(kernelVendor.empty()) << "/proc/cpuinfo names no vendor_id";
-  EXPECT_EQ(VendorOf(TheHostMachine().Cpuid(0)), kernelVendor);
 }
 
 #endif

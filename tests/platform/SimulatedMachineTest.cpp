@@ -7,9 +7,6 @@
 namespace quarzel {
 namespace {
 
-constexpr uint32_t kIdFlag = 0x200000;
-constexpr uint32_t kAlignmentCheckFlag = 0x40000;
-
 SimulatedMachine MachineOf(FlagsModel model) {
   return model == FlagsModel::CpuidCapable
              ? SimulatedMachine({{0, test::VendorLeaf(1, "GenuineIntel")}})
@@ -148,8 +145,8 @@ TEST(SimulatedSystem, RecordsPrioritiesAndRefusesThemWhenAsked) {
 TEST(SimulatedSystem, MessageBoxesAreRecordedAndAnsweredInOrder) {
   SimulatedMachine machine;
   machine.messageBoxAnswers = {IDYES};
-  EXPECT_EQ(machine.MessageBox("Go on?", "Quarzel", MB_YESNO | MB_ICONQUESTION), IDYES);
-  EXPECT_EQ(machine.MessageBox("Done", "Quarzel", MB_OK), 0);
+  EXPECT_EQ(machine.ShowMessageBox("Go on?", "Quarzel", MB_YESNO | MB_ICONQUESTION), IDYES);
+  EXPECT_EQ(machine.ShowMessageBox("Done", "Quarzel", MB_OK), 0);
   ASSERT_EQ(machine.messageBoxes.size(), 2u);
   EXPECT_EQ(machine.messageBoxes[0].text, "Go on?");
   EXPECT_EQ(machine.messageBoxes[0].type, MB_YESNO | MB_ICONQUESTION);

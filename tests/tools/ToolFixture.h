@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HostMachine.h"
+#include "platform/Host.h"
 #include "support/Fixtures.h"
 #include "tools/ReportTool.h"
 

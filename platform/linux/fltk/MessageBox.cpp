@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "platform/Machine.h"
-#include "platform/fltk/Internal.h"
+#include "platform/WinApi.h"
+#include "platform/linux/fltk/Internal.h"
 
 namespace quarzel::fltk {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/HostMachine.h"
-#include "platform/fltk/Fltk.h"
-#include "platform/fltk/Internal.h"
+#include "platform/Host.h"
+#include "platform/linux/HostMachine.h"
+#include "platform/linux/fltk/Internal.h"
 
-namespace quarzel::fltk {
+namespace quarzel {
 
 namespace {
 
@@ -28,7 +28,8 @@ int BitsPerPixel(Display* display) {
 
 }  // namespace
 
-void StartOnDisplay() {
+void StartToolkit() {
+  using namespace fltk;
   // FLTK would end the program with its own message; ours says what to do.
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -46,10 +47,12 @@ void StartOnDisplay() {
   Fl::set_font(FL_HELVETICA, " Helvetica");
   Fl::set_font(FL_HELVETICA_BOLD, "BHelvetica");
   Fl_Window::default_xclass("quarzel");
-  TheHostMachine().SetDisplayFacts(DisplayFacts{Fl::w(), Fl::h(), BitsPerPixel(display)});
-  TheHostMachine().SetMessageBoxPresenter(ShowMessageBox);
+  TheLinuxHost().SetDisplayFacts(DisplayFacts{Fl::w(), Fl::h(), BitsPerPixel(display)});
+  TheLinuxHost().SetMessageBoxPresenter(ShowMessageBox);
   SetRenderer(&FormRenderer());
 }
+
+namespace fltk {
 
 void ShowWithHints(Fl_Window& window, WindowHints hints) {
   // Nobody else is served while the server is grabbed, so the window manager
@@ -76,4 +79,5 @@ void ShowWithHints(Fl_Window& window, WindowHints hints) {
 
 int FontFace(const TFont& font) { return font.Bold ? FL_HELVETICA_BOLD : FL_HELVETICA; }
 
-}  // namespace quarzel::fltk
+}  // namespace fltk
+}  // namespace quarzel

@@ -1,5 +1,5 @@
 // The operating-system side of the host machine, on Linux.
-#include "platform/HostMachine.h"
+#include "platform/linux/HostMachine.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/WinApi.h"
 
 namespace quarzel {
 
@@ -82,10 +84,12 @@ pid_t CallingThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 }  // namespace
 
-HostMachine& TheHostMachine() {
+HostMachine& TheLinuxHost() {
   static HostMachine host;
   return host;
 }
+
+Machine& TheHostMachine() { return TheLinuxHost(); }
 
 void HostMachine::SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   presenter_ = std::move(presenter);
@@ -139,7 +143,7 @@ char HostMachine::DecimalSeparator() {
   return separator;
 }
 
-int HostMachine::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
   if (presenter_) return presenter_(text, caption, type);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   return 0;

@@ -1,4 +1,4 @@
-#include "app/ReportFile.h"
+#include "platform/ReportFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The host's system facts, names, directories and registry, on Linux.
-#include "platform/HostFacts.h"
+#include "platform/linux/HostFacts.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,20 +10,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <vector>
 
-#include "platform/HostMachine.h"
 #include "platform/WinApi.h"
+#include "platform/linux/HostMachine.h"
 
 namespace quarzel {
 
 namespace {
-
-constexpr uint32_t kIdFlag = 0x200000;
 
 std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -264,6 +264,15 @@ std::optional<std::string> ReadHostFile(const std::string& path) {
   return text;
 }
 
+std::optional<std::string> RegularFileProblem(const std::string& path) {
+  struct stat info {};
+  // "No such file or directory", "Permission denied", ...: the system's words.
+  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  return std::nullopt;
+}
+
 std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view name) {
   std::optional<std::string> value;
   for (std::string_view line : Lines(text)) {
@@ -451,11 +460,11 @@ std::optional<RegistryKeyValues> HostMachine::RegistryKey(RegistryRoot root,
   // Only keys with a real source exist, and the keys above them; values are
   // read from the host each time a key is opened.
   const HostKey keys[] = {
-      {RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+      {RegistryRoot::LocalMachine, kWindowsNtRegistryKey,
        [] { return std::optional(CurrentVersionValues()); }},
-      {RegistryRoot::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+      {RegistryRoot::LocalMachine, kProcessorRegistryKey,
        [] { return std::optional(CentralProcessorValues()); }},
-      {RegistryRoot::CurrentConfig, "Display\\Settings",
+      {RegistryRoot::CurrentConfig, kDisplaySettingsRegistryKey,
        [this] { return DisplaySettingsValues(display_); }},
   };
   std::optional<RegistryKeyValues> found;

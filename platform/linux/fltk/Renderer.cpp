@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/fltk/Internal.h"
+#include "platform/linux/fltk/Internal.h"
 
 namespace quarzel::fltk {
 

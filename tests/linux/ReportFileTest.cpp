@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/ReportFile.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/ReportFile.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {

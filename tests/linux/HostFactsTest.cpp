@@ -1,7 +1,7 @@
 // Reading the Linux host: the parsers on odd input, then the facts of this
 // very machine compared with what the kernel and the system files say, read
 // here independently.
-#include "platform/HostFacts.h"
+#include "platform/linux/HostFacts.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/HostMachine.h"
 #include "platform/Registry.h"
+#include "platform/linux/HostMachine.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {
@@ -272,7 +272,7 @@ TEST_F(HostFacts, RegistryNamesTheProductAndBuildOfThisSystem) {
 TEST_F(HostFacts, VersionAndNamesOfThisSystem) {
   utsname names{};
   ASSERT_EQ(uname(&names), 0);
-  HostMachine& host = TheHostMachine();
+  Machine& host = TheHostMachine();
   const std::optional<VersionFacts> version = host.Version();
   ASSERT_TRUE(version);
   // "6.18.44-fc" gives "6.18", "10.2.3" gives "10.2".
@@ -289,7 +289,7 @@ TEST_F(HostFacts, VersionAndNamesOfThisSystem) {
 }
 
 TEST_F(HostFacts, MemoryAndSystemInformationOfThisMachine) {
-  HostMachine& host = TheHostMachine();
+  Machine& host = TheHostMachine();
   const MemoryFacts memory = host.MemoryStatus();
   const double total = static_cast<double>(MemTotalKilobytes()) * 1024;
   EXPECT_NEAR(static_cast<double>(memory.totalPhys), total, total / 100);
@@ -308,6 +308,27 @@ TEST_F(HostFacts, MemoryAndSystemInformationOfThisMachine) {
   EXPECT_GE(system.processorLevel, 6u);
 #endif
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+TEST_F(HostFacts, TheProcessorsVendorIsTheOneTheKernelReports) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  std::string kernelVendor;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("vendor_id", 0) == 0) {
+      kernelVendor = line.substr(line.find(':') + 2);
+      break;
+    }
+  }
+  ASSERT_FALSE(kernelVendor.empty()) << "/proc/cpuinfo names no vendor_id";
+  const CpuidAnswer leaf0 = TheHostMachine().Cpuid(0);
+  std::string vendor;
+  for (uint32_t word : {leaf0.EBX, leaf0.EDX, leaf0.ECX}) {
+    for (int shift = 0; shift < 32; shift += 8) vendor += static_cast<char>(word >> shift & 0xFF);
+  }
+  EXPECT_EQ(vendor, kernelVendor);
+}
+#endif
 
 }  // namespace
 }  // namespace quarzel

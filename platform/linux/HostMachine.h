@@ -1,9 +1,10 @@
-// The real machine: this processor and this Linux system.
+// The real machine on Linux: this processor and this system.
 #pragma once
 
 #include <functional>
 
-#include "platform/Machine.h"
+#include "platform/Host.h"
+#include "platform/HostProcessor.h"
 
 namespace quarzel {
 
@@ -14,7 +15,7 @@ struct DisplayFacts {
   int bitsPerPixel = 0;
 };
 
-class HostMachine : public Machine {
+class HostMachine : public HostProcessor {
  public:
   using MessageBoxPresenter =
       std::function<int(const std::string& text, const std::string& caption, uint32_t type)>;
@@ -25,11 +26,6 @@ class HostMachine : public Machine {
   // Set by the windowing layer once a display is open.
   void SetDisplayFacts(std::optional<DisplayFacts> facts);
 
-  FlagsReadings ToggleEflags(uint32_t mask) override;
-  FlagsReadings ToggleAlignmentCheck() override;
-  uint16_t ProbeFlags16(uint16_t highBits) override;
-  CpuidAnswer Cpuid(uint32_t leaf) override;
-  uint64_t ReadTimeStampCounter() override;
   uint32_t TickCount() override;
   int64_t PerformanceFrequency() override;
   int64_t PerformanceCounter() override;
@@ -46,7 +42,7 @@ class HostMachine : public Machine {
   std::optional<std::string> WindowsDirectory() override;
   std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) override;
   char DecimalSeparator() override;
-  int MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+  int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
 
  private:
   MessageBoxPresenter presenter_;
@@ -59,6 +55,7 @@ class HostMachine : public Machine {
   int32_t threadPriorityRead_ = -1000;
 };
 
-HostMachine& TheHostMachine();
+// The host machine as what it is on Linux, for the windowing layer.
+HostMachine& TheLinuxHost();
 
 }  // namespace quarzel
