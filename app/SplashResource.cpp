@@ -6,15 +6,27 @@
 
 #include "app/Usplash.h"
 
-asm(".pushsection .rodata\n"
+// Read-only data is .rodata in an ELF object and .rdata in a Windows one,
+// whose assembler has no section stack: there the compiler's .text follows.
+// The symbols carry their assembler names, as 32-bit Windows would otherwise
+// expect a leading underscore.
+#if defined(__ELF__)
+#define QUARZEL_READ_ONLY_DATA ".pushsection .rodata\n"
+#define QUARZEL_END_OF_DATA ".popsection\n"
+#else
+#define QUARZEL_READ_ONLY_DATA ".section .rdata, \"dr\"\n"
+#define QUARZEL_END_OF_DATA ".text\n"
+#endif
+
+asm(QUARZEL_READ_ONLY_DATA
     ".balign 2\n"
     "quarzel_splash_picture:\n"
     ".incbin \"" QUARZEL_SPLASH_PICTURE "\"\n"
     "quarzel_splash_picture_end:\n"
-    ".popsection\n");
+    QUARZEL_END_OF_DATA);
 
-extern "C" const unsigned char quarzel_splash_picture[];
-extern "C" const unsigned char quarzel_splash_picture_end[];
+extern "C" const unsigned char quarzel_splash_picture[] asm("quarzel_splash_picture");
+extern "C" const unsigned char quarzel_splash_picture_end[] asm("quarzel_splash_picture_end");
 
 namespace quarzel {
 

@@ -1,5 +1,7 @@
 # What a Linux desktop needs to offer the program: a desktop entry, AppStream
-# metadata and the icon, as SVG and as PNG renditions made from it here.
+# metadata and the icon, as SVG and as PNG renditions made from it here; and
+# the rendition the program gives its own windows, QUARZEL_WINDOW_ICON: raw
+# pixels of four bytes (red, green, blue, alpha), QUARZEL_WINDOW_ICON_SIZE square.
 include(GNUInstallDirs)
 set(data ${CMAKE_CURRENT_SOURCE_DIR}/data)
 install(FILES ${data}/${QUARZEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -23,3 +25,15 @@ foreach(size 48 128 256)
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(quarzel_icons ALL DEPENDS ${renditions})
+
+set(QUARZEL_WINDOW_ICON_SIZE 48)
+set(QUARZEL_WINDOW_ICON ${CMAKE_CURRENT_BINARY_DIR}/icons/window-icon.rgba)
+add_custom_command(
+  OUTPUT ${QUARZEL_WINDOW_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory icons
+  COMMAND ${QUARZEL_IMAGEMAGICK} -background none ${data}/${QUARZEL_APP_ID}.svg
+          -resize ${QUARZEL_WINDOW_ICON_SIZE}x${QUARZEL_WINDOW_ICON_SIZE} -gravity center
+          -extent ${QUARZEL_WINDOW_ICON_SIZE}x${QUARZEL_WINDOW_ICON_SIZE} -depth 8 rgba:${QUARZEL_WINDOW_ICON}
+  DEPENDS ${data}/${QUARZEL_APP_ID}.svg
+  COMMENT "Rendering the window icon"
+  VERBATIM)

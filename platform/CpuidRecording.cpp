@@ -52,7 +52,10 @@ CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name) {
   while (std::getline(in, line)) {
     ++number;
     const std::string_view text = TrimRight(line);
-    if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+    // Blank lines and comments ("# recorded on ...") carry no leaf.
+    if (text.starts_with('#') || text.find_first_not_of(" \t") == std::string_view::npos) {
+      continue;
+    }
     uint32_t leaf = 0;
     CpuidAnswer answer;
     if (!ParseLine(text, leaf, answer)) {

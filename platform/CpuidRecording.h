@@ -2,8 +2,9 @@
 //
 //     CPUID LLLLLLLL: EAX-EBX-ECX-EDX
 //
-// every number eight hexadecimal digits. Blank lines are allowed; anything
-// else is an error that names the file and the line. A file without a CPUID
+// every number eight hexadecimal digits. Blank lines and lines that begin
+// with '#' (comments) are allowed anywhere; anything else is an error that
+// names the file and the line. A file without a CPUID
 // line is a processor without CPUID. When a leaf is listed twice the first
 // answer wins, as a recording keeps the first answer it saw.
 #pragma once

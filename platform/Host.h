@@ -18,6 +18,10 @@ Machine& TheHostMachine();
 // only the graphical program links.
 void StartToolkit();
 
+// Standard output takes the bytes as they are written: a report's CR LF line
+// ends are not translated again.
+void UseBinaryStandardOutput();
+
 // Why `path` cannot be read as a regular file, in the system's own words
 // ("No such file or directory", ...) or "not a regular file"; nullopt when
 // it can be opened for reading.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Quarzel
 # need, and only those that are missing. Safe to run again and again.
+# `setup.sh package` adds what building and checking the Debian package needs.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,16 @@ packages=(
   appstream desktop-file-utils           # checking the installed desktop metadata
   locales                                # locale sources: the decimal-comma test builds one
 )
+case ${1:-} in
+  "") ;;
+  package)
+    packages+=(
+      debhelper dpkg-dev lintian         # building the package and checking it
+      autopkgtest                        # running the package's tests on this machine
+      xauth                              # xvfb-run, which the package's window test uses
+    ) ;;
+  *) echo "usage: setup.sh [package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,9 +1,13 @@
 #include "tools/ReportTool.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 
+#include "platform/ReportFile.h"
 #include "app/Unit1.h"
 #include "platform/CpuidRecording.h"
+#include "tools/CpuidRecorder.h"
 #include "tools/ReplayMachine.h"
 #include "tools/Report.h"
 
@@ -16,6 +20,7 @@ constexpr uint32_t kMaxMegahertz = 1'000'000;
 
 constexpr char kHelp[] =
     R"(Usage: quarzel-report [--replay FILE [--mhz N]] [--json]
+       quarzel-report --record FILE
        quarzel-report --help | --version
 
 Builds Quarzel's main window without showing it, runs the same start-up and
@@ -28,8 +33,9 @@ program measures it: expect 4 to 10 seconds of busy waiting.
 Options:
   --replay FILE  Take the processor from FILE, a recording with one line
                  "CPUID LLLLLLLL: EAX-EBX-ECX-EDX" per leaf (hexadecimal;
-                 blank lines allowed; the first answer of a leaf listed twice
-                 wins). A file without CPUID lines, an empty one too, is a
+                 blank lines and lines beginning with # allowed; the first
+                 answer of a leaf listed twice wins), as --record writes it.
+                 A file without CPUID lines, an empty one too, is a
                  processor without CPUID. Its clocks are virtual: nothing
                  waits. The operating system (version, memory, names) stays
                  this machine's; the registry's processor key holds the
@@ -40,11 +46,21 @@ Options:
                  and enabled state of every value control of the window, and
                  "report", the report lines. Bytes outside printable ASCII
                  are written as \u00XX.
+  --record FILE  Print no report: record this machine's processor to FILE
+                 ("-": standard output) in the form --replay reads. Comment
+                 lines name the program, the date, the vendor id and the
+                 signature; then come every standard leaf from 0 and every
+                 extended leaf from 80000000 up to the highest the processor
+                 reports, at most 64 of each (a cut is noted in the file and
+                 on standard error). Leaf 2 holds the answer the program
+                 decodes. FILE is replaced whole or not at all. Takes no
+                 other option.
   --help         Print this help and exit.
   --version      Print the version and exit.
 
-Exit status: 0 the report was printed; 1 no report (the file could not be
-read or is malformed, start-up ended in an error, the output failed);
+Exit status: 0 the report was printed (or the recording written); 1 no
+report (the file could not be read or is malformed, start-up ended in an
+error, the output failed) or no recording (the file could not be written);
 2 the command line was wrong. Errors go to standard error; a report is
 printed whole or not at all.
 )";
@@ -84,6 +100,28 @@ std::string ReportOutput(const ReportOptions& options, Machine& host) {
   return options.json ? ReportJson(report) : ReportText(report.lines);
 }
 
+// "2026-12-16 08:30:12 UTC"
+std::string RecordingDate() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{now - day};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d UTC", int{date.year()},
+                unsigned{date.month()}, unsigned{date.day()},
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
+// The recording of `host`'s processor; every cut is also told on `err`.
+std::string RecordingOutput(Machine& host, std::ostream& err) {
+  const CpuidRecord record = RecordCpuid(host);
+  for (const std::string& note : record.notes) err << kProgram << ": " << note << "\n";
+  return RecordingText(record, RecordingDate());
+}
+
 }  // namespace
 
 ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
@@ -100,6 +138,11 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
     } else if (IsOption(argument, "--replay")) {
       command.options.replayFile = OptionValue(arguments, i, "--replay");
       if (command.options.replayFile->empty()) throw UsageError("--replay needs a file name");
+    } else if (IsOption(argument, "--record")) {
+      command.options.recordFile = OptionValue(arguments, i, "--record");
+      if (command.options.recordFile->empty()) {
+        throw UsageError("--record needs a file name, or - for standard output");
+      }
     } else if (IsOption(argument, "--mhz")) {
       command.options.megahertz = ParseMegahertz(OptionValue(arguments, i, "--mhz"));
       megahertzGiven = true;
@@ -108,6 +151,12 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
     } else {
       throw UsageError("unexpected argument '" + argument + "'");
     }
+  }
+  if (command.options.recordFile &&
+      (command.options.replayFile || command.options.json || megahertzGiven)) {
+    throw UsageError(
+        "--record records this machine's processor: it cannot be combined with "
+        "--replay, --json or --mhz");
   }
   if (megahertzGiven && !command.options.replayFile) {
     throw UsageError("--mhz sets the clock of a recorded processor: it needs --replay");
@@ -135,6 +184,18 @@ int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, 
       output = std::string(kProgram) + " (" QUARZEL_PRODUCT ") " QUARZEL_VERSION "\n";
       break;
     case ToolRequest::Report:
+      if (const std::optional<std::string>& file = command.options.recordFile) {
+        output = RecordingOutput(host, err);
+        if (*file == "-") break;
+        try {
+          WriteReportFile(*file, output);
+        } catch (const EInOutError& error) {
+          err << kProgram << ": " << *file << ": " << error.what() << "\n"
+              << kProgram << ": nothing recorded\n";
+          return kExitFailed;
+        }
+        return kExitReported;
+      }
       try {
         output = ReportOutput(command.options, host);
       } catch (const std::exception& error) {

@@ -16,6 +16,9 @@ struct ReportOptions {
   std::optional<std::string> replayFile;
   uint32_t megahertz = 1000;
   bool json = false;
+  // --record: this machine's processor is recorded to the file ("-": standard
+  // output) instead of reported.
+  std::optional<std::string> recordFile;
 };
 
 enum class ToolRequest { Report, Help, Version };
@@ -38,10 +41,10 @@ constexpr int kExitReported = 0;
 constexpr int kExitFailed = 1;  // no report: a file, start-up or the output failed
 constexpr int kExitUsage = 2;   // the command line was wrong
 
-// Runs the tool: the report (or help, or version) on `out`, errors on `err`;
-// returns the exit code. `host` is the machine measured without --replay and
-// the operating system a recorded processor runs on. A report is written
-// whole or not at all.
+// Runs the tool: the report (or help, or version, or a recording) on `out`,
+// errors on `err`; returns the exit code. `host` is the machine measured or
+// recorded without --replay and the operating system a recorded processor
+// runs on. A report or a recording is written whole or not at all.
 int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                   Machine& host);
 

@@ -6,6 +6,7 @@
 #include "tools/ReportTool.h"
 
 int main(int argc, char** argv) {
+  quarzel::UseBinaryStandardOutput();  // the report's lines end in CR LF as they are
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return quarzel::RunReportTool(arguments, std::cout, std::cerr, quarzel::TheHostMachine());
 }

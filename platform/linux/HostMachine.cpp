@@ -91,6 +91,8 @@ HostMachine& TheLinuxHost() {
 
 Machine& TheHostMachine() { return TheLinuxHost(); }
 
+void UseBinaryStandardOutput() {}  // POSIX translates no line ends
+
 void HostMachine::SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   presenter_ = std::move(presenter);
 }

@@ -39,6 +39,8 @@ desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
 grep -qx 'Exec=quarzel' "$desktop" || fail "the desktop entry does not start quarzel"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
+# The class FLTK gives the program's windows (default_xclass "quarzel", capitalised).
+grep -qx 'StartupWMClass=Quarzel' "$desktop" || fail "the desktop entry names another window class"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [[ -f $metainfo ]] || fail "no AppStream metadata"
@@ -60,4 +62,7 @@ for size in 48 128 256; do
   [[ $(identify -format '%wx%h %m' "$png") == "${size}x${size} PNG" ]] ||
     fail "the ${size}x${size} icon is $(identify -format '%wx%h %m' "$png")"
 done
-echo "install: program, desktop entry, AppStream metadata and icons are in place"
+for page in quarzel quarzel-report; do
+  grep -q "^\.TH ${page^^} 1" "$prefix/share/man/man1/$page.1" 2>/dev/null || fail "no man page $page.1"
+done
+echo "install: program, man pages, desktop entry, AppStream metadata and icons are in place"

@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 class RecordingFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarzel-recording-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test::NewTemporaryDirectory("quarzel-recording-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -69,7 +68,10 @@ TEST_F(RecordingFiles, AcceptsTheUsualVariationsOfTheFormat) {
                                  "CPUID 00000000: 00000001-756e6547-6c65746e-49656e69\r\n"
                                  "   \t\n"
                                  "CPUID 00000001: 00000543-00000000-00000000-008001BF  \n"
-                                 "CPUID 80000000: 80000000-00000000-00000000-00000000");
+                                 "# recorded on a Tuesday\n"
+                                 "#\n"
+                                 "CPUID 80000000: 80000000-00000000-00000000-00000000\n"
+                                 "#CPUID 00000002: 03020101-00000000-00000000-0C040843");
   const CpuidRecording leaves = ReadCpuidRecording(path);
   ASSERT_TRUE(leaves.has_value());
   EXPECT_EQ(leaves->size(), 3u);
@@ -81,6 +83,7 @@ TEST_F(RecordingFiles, AcceptsTheUsualVariationsOfTheFormat) {
 TEST_F(RecordingFiles, AFileWithoutCpuidLinesIsAProcessorWithoutCpuid) {
   EXPECT_FALSE(ReadCpuidRecording(Write("empty.txt", "")).has_value());
   EXPECT_FALSE(ReadCpuidRecording(Write("blank.txt", "\n \n\t\r\n")).has_value());
+  EXPECT_FALSE(ReadCpuidRecording(Write("comments.txt", "# no CPUID\r\n\n#\n")).has_value());
 }
 
 TEST_F(RecordingFiles, TheFirstAnswerForALeafWins) {
@@ -106,7 +109,7 @@ TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
       {"another keyword", "cpuid 00000001: 00000622-00000000-00000000-0183F9FF"},
       {"leading blanks", "  CPUID 00000001: 00000622-00000000-00000000-0183F9FF"},
       {"trailing text", "CPUID 00000001: 00000622-00000000-00000000-0183F9FF x"},
-      {"a comment", "# recorded on a Tuesday"},
+      {"an indented comment", "  # recorded on a Tuesday"},
       {"a NUL byte", std::string("CPUID 00000001: 00000622-00000000-00000000-0183F9F\0", 51)},
   };
   for (const Case& c : cases) {
@@ -120,7 +123,7 @@ TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
 
 TEST_F(RecordingFiles, AFileThatCannotBeReadIsAnErrorNamingIt) {
   const std::string missing = (dir_ / "missing.txt").string();
-  EXPECT_EQ(ErrorReading(missing), missing + ": No such file or directory");
+  EXPECT_EQ(ErrorReading(missing), missing + ": " + test::NoSuchFileWords());
   EXPECT_EQ(ErrorReading(dir_.string()), dir_.string() + ": not a regular file");
 }
 

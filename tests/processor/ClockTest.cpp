@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/WinApi.h"
 #include "processor/Unknown.h"
 #include "support/Fixtures.h"
 #include "support/ReferenceClock.h"
@@ -151,24 +152,38 @@ TEST(MeasureClockSpeed, EmptyOrNegativeIntervalGivesMinusOne) {
   }
 }
 
-// With a 1 ms tick count, 500 ms keep the built-in shortfall of up to one tick
-// at 0.2%, well inside the tolerance. A busy host may preempt us between a
+// The step of this system's tick count: 1 ms on Linux, 10 to 16 ms on
+// Windows.
+DWORD TickStep() {
+  const DWORD first = GetTickCount();
+  DWORD edge = first;
+  while (edge == first) edge = GetTickCount();
+  DWORD next = edge;
+  while (next == edge) next = GetTickCount();
+  return next - edge;
+}
+
+// The measurement reads low by up to one tick step: 0.2% with a 1 ms tick
+// count, about 3% with Windows' 15.6 ms. A busy host may preempt us between a
 // tick read and a counter read, which skews one measurement by the time we
 // lost; a few tries tell that apart from a measurement that is wrong. The
 // reference is taken over the same interval, so a preemption inside it
 // shifts both alike.
 TEST(HostClockSpeed, AgreesWithTheCounterAgainstTheMonotonicClock) {
   if (test::Emulated()) GTEST_SKIP() << "the emulator's counter is not this machine's";
+  const double shortfall = TickStep() / 500.0;
   std::string attempts;
   for (int attempt = 0; attempt < 3; ++attempt) {
     double measured = 0.0;
     const double reference = test::ReferenceMhzDuring([&] { measured = MeasureClockSpeed(500); });
     ASSERT_GT(reference, 0.0);
-    if (std::abs(measured - reference) <= reference * 0.01) return;
+    if (measured <= reference * 1.01 && measured >= reference * (0.99 - shortfall)) return;
     attempts += "measured " + std::to_string(measured) + " MHz, reference " +
                 std::to_string(reference) + " MHz\n";
   }
-  ADD_FAILURE() << "no measurement within 1% of the reference:\n" << attempts;
+  ADD_FAILURE() << "no measurement within 1% of the reference, less one tick step of "
+                << shortfall * 500 << " ms:\n"
+                << attempts;
 }
 
 }  // namespace

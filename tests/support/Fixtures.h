@@ -1,10 +1,15 @@
 // Helpers shared by the tests: recorded processors and small synthetic ones.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "platform/CpuidRecording.h"
+#include "platform/ReportFile.h"
 #include "platform/SimulatedMachine.h"
 
 namespace quarzel::test {
@@ -29,6 +34,24 @@ inline CpuidAnswer VendorLeaf(uint32_t maxLevel, const char (&vendor)[13]) {
   };
   return {maxLevel, word(0), word(8), word(4)};
 }
+
+// A new, empty directory below the system's temporary one, named `prefix`
+// and a random suffix; an empty path when none could be made.
+inline std::filesystem::path NewTemporaryDirectory(const std::string& prefix) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(dir, error)) return dir;
+  }
+  ADD_FAILURE() << "no temporary directory could be made";
+  return {};
+}
+
+// The system's own words for a file that does not exist: errno's ENOENT and
+// Windows' ERROR_FILE_NOT_FOUND are both 2.
+inline std::string NoSuchFileWords() { return EInOutError(2).what(); }
 
 // True when the tests run under an emulator whose processor is not this
 // machine's (the 32-bit build under qemu-i386).

@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGoldenFolder = fs::path(__FILE__).parent_path() / "golden";
+// Found from the fixtures, not from __FILE__, which a build may shorten to a
+// relative path (as Debian's -ffile-prefix-map does).
+const fs::path kGoldenFolder = fs::path(QUARZEL_FIXTURES).parent_path() / "tools" / "golden";
 constexpr char kVersionPlaceholder[] = "Windows version: {this machine}";
 
 std::vector<std::string> GoldenLines(const fs::path& path) {

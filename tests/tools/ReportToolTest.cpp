@@ -9,6 +9,8 @@
 namespace quarzel {
 namespace {
 
+namespace fs = std::filesystem;
+
 using test::RecordingPath;
 using test::ReportLinesOf;
 using test::RunTool;
@@ -52,6 +54,11 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
       {{"--replay", "x.txt", "--mhz", "-5"}, "not '-5'"},
       {{"--replay", "x.txt", "--mhz", "99999999999999999999"}, "not '99999999999999999999'"},
       {{"--mhz", "500"}, "it needs --replay"},
+      {{"--record"}, "option --record needs a value"},
+      {{"--record="}, "--record needs a file name, or - for standard output"},
+      {{"--record", "a.txt", "--replay", "b.txt"}, "cannot be combined with --replay"},
+      {{"--json", "--record", "-"}, "cannot be combined with --replay, --json or --mhz"},
+      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json or --mhz"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.arguments);
@@ -67,6 +74,7 @@ TEST(ReportToolCommandLine, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, kExitReported);
   EXPECT_TRUE(help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]] [--json]\n"));
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+  EXPECT_NE(help.out.find("\n       quarzel-report --record FILE\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
 
   const ToolRun version = RunTool({"--version"});
@@ -84,6 +92,8 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
     EXPECT_TRUE(command.options.json);
   }
   EXPECT_EQ(ParseToolCommand({"--replay", "a.txt"}).options.megahertz, 1000u);
+  EXPECT_EQ(ParseToolCommand({"--record", "-"}).options.recordFile, "-");
+  EXPECT_EQ(ParseToolCommand({"--record=a.txt"}).options.recordFile, "a.txt");
 }
 
 // --- bad input files --------------------------------------------------------
@@ -104,7 +114,7 @@ TEST_F(ReportToolInput, BadFilesGiveAnErrorNamingThemAndNoReport) {
     std::string path;
     std::string message;
   } cases[] = {
-      {(dir_ / "missing.txt").string(), "missing.txt: No such file or directory"},
+      {(dir_ / "missing.txt").string(), "missing.txt: " + test::NoSuchFileWords()},
       {(dir_ / "folder.txt").string(), "folder.txt: not a regular file"},
       {Write("fields.txt", missingFields), "fields.txt:1: not a line of the form"},
       {Write("digits.txt", badDigits), "digits.txt:2: not a line of the form"},
@@ -174,7 +184,7 @@ TEST_F(ReportToolInput, TheFirstAnswerOfALeafListedTwiceWins) {
 // The vendor id is 12 bytes whatever they are; the text report writes them as
 // they are, NUL included.
 TEST_F(ReportToolInput, AVendorIdWithANulByteIsWrittenAsItIs) {
-  const std::string path = Write("nul.txt",
+  const std::string path = Write("vendor-nul.txt",
                                  "CPUID 00000000: 00000001-756E0047-6C65746E-49656E69\n"
                                  "CPUID 00000001: 00000673-00000000-00000000-00800010\n");
   const ToolRun run = RunTool({"--replay", path});
@@ -225,6 +235,79 @@ TEST(ReportToolOutput, AFailingOutputIsAnError) {
   EXPECT_EQ(RunReportTool({"--replay", RecordingPath("k6-2-chomper")}, out, err, TheHostMachine()),
             kExitFailed);
   EXPECT_EQ(err.str(), "quarzel-report: cannot write to standard output\n");
+}
+
+// --- recording ---------------------------------------------------------------
+
+class ReportToolRecording : public test::ToolFiles {
+ protected:
+  // The recording without its first line, which holds the time.
+  static std::string AfterTheFirstLine(const std::string& text) {
+    return text.substr(text.find('\n') + 1);
+  }
+  static std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(ReportToolRecording, ADashWritesTheRecordingToStandardOutput) {
+  SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
+  const ToolRun run = RunTool({"--record", "-"}, host);
+  ASSERT_EQ(run.exitCode, kExitReported) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out.starts_with("# quarzel-report (Quarzel) " QUARZEL_VERSION ", recorded "))
+      << run.out;
+  EXPECT_NE(run.out.find("# vendor id \"GenuineIntel\", signature 00000673\n"), std::string::npos);
+  // The fixture's leaves, and leaf 0x80000000, which the fixture lacks and
+  // so answers zeros.
+  CpuidRecording expected = ReadCpuidRecording(RecordingPath("pentium-iii-katmai"));
+  expected->emplace(0x80000000, CpuidAnswer{});
+  std::istringstream in(run.out);
+  EXPECT_EQ(ParseCpuidRecording(in, "-"), expected);
+}
+
+TEST_F(ReportToolRecording, ACutIsToldOnStandardErrorAndInTheFile) {
+  SimulatedMachine host({{0, test::VendorLeaf(0x7FFFFFFF, "AuthenticAMD")}});
+  const ToolRun run = RunTool({"--record", "-"}, host);
+  ASSERT_EQ(run.exitCode, kExitReported) << run.err;
+  const std::string note =
+      "only the first 64 standard leaves are recorded: the processor reports leaves up to 7FFFFFFF";
+  EXPECT_EQ(run.err, "quarzel-report: " + note + "\n");
+  EXPECT_NE(run.out.find("\n# " + note + "\n"), std::string::npos) << run.out;
+}
+
+// The file is made as info.txt is: whole, by a rename over the name.
+TEST_F(ReportToolRecording, AFileIsReplacedWholeAndALinkIsNotFollowed) {
+  SimulatedMachine host = test::RecordedProcessor("athlon-pluto.txt");
+  const ToolRun printed = RunTool({"--record", "-"}, host);
+  const std::string outside = Write("outside.txt", "not to be touched");
+  fs::create_symlink(outside, dir_ / "recording.txt");
+
+  const ToolRun run = RunTool({"--record", (dir_ / "recording.txt").string()}, host);
+  ASSERT_EQ(run.exitCode, kExitReported) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "recording.txt"));
+  EXPECT_EQ(AfterTheFirstLine(Contents(dir_ / "recording.txt")), AfterTheFirstLine(printed.out));
+  EXPECT_EQ(Contents(outside), "not to be touched");
+}
+
+TEST_F(ReportToolRecording, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
+  SimulatedMachine host = test::RecordedProcessor("athlon-pluto.txt");
+  const std::string path = (dir_ / "missing" / "recording.txt").string();
+  const ToolRun run = RunTool({"--record", path}, host);
+  EXPECT_EQ(run.exitCode, kExitFailed);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "quarzel-report: " + path +
+                         ": No such file or directory\nquarzel-report: nothing recorded\n");
+
+  // A folder in the way: no file beside it either.
+  fs::create_directory(dir_ / "folder");
+  const ToolRun blocked = RunTool({"--record", (dir_ / "folder").string()}, host);
+  EXPECT_EQ(blocked.exitCode, kExitFailed);
+  EXPECT_NE(blocked.err.find("Is a directory"), std::string::npos) << blocked.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 // --- JSON ------------------------------------------------------------------------

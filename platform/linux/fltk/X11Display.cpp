@@ -1,4 +1,5 @@
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -9,6 +10,10 @@
 #include "platform/Host.h"
 #include "platform/linux/HostMachine.h"
 #include "platform/linux/fltk/Internal.h"
+
+// The desktop icon, rendered for the windows at build time
+// (cmake/WindowIcon.cpp.in).
+extern "C" const unsigned char quarzel_window_icon[];
 
 namespace quarzel {
 
@@ -47,6 +52,10 @@ void StartToolkit() {
   Fl::set_font(FL_HELVETICA, " Helvetica");
   Fl::set_font(FL_HELVETICA_BOLD, "BHelvetica");
   Fl_Window::default_xclass("quarzel");
+  // Every window carries the program's icon, as its menu entry does.
+  const Fl_RGB_Image icon(quarzel_window_icon, QUARZEL_WINDOW_ICON_SIZE, QUARZEL_WINDOW_ICON_SIZE,
+                          4);
+  Fl_Window::default_icon(&icon);
   TheLinuxHost().SetDisplayFacts(DisplayFacts{Fl::w(), Fl::h(), BitsPerPixel(display)});
   TheLinuxHost().SetMessageBoxPresenter(ShowMessageBox);
   SetRenderer(&FormRenderer());

@@ -1,0 +1,7 @@
+# 32-bit Windows programs. They are built here but not run: this machine's
+# kernel runs no 32-bit programs and its Wine runs 64-bit Windows programs only.
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(QUARZEL_MINGW_TRIPLET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
+# Windows XP (NT 5.1) and later: a function newer than that does not compile.
+set(QUARZEL_WIN32_WINNT 0x0501)

@@ -1,0 +1,254 @@
+// The operating-system side of the host machine, on the Windows API.
+//
+// <windows.h> comes first: the seam's headers must compile beside its macros.
+#include "platform/windows/Windows.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/windows/HostMachine.h"
+
+namespace quarzel {
+
+namespace {
+
+std::optional<std::string> NonEmpty(const char* text, size_t length) {
+  if (length == 0) return std::nullopt;
+  return std::string(text, length);
+}
+
+// A directory as GetSystemDirectoryA and GetWindowsDirectoryA give it: the
+// length without the NUL, 0 on failure, or the size needed when too small.
+template <typename Query>
+std::optional<std::string> Directory(Query query) {
+  std::vector<char> buffer(MAX_PATH + 1);
+  for (;;) {
+    const UINT length = query(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(length);
+  }
+}
+
+HKEY RootHandle(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::CurrentUser:
+      return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::CurrentConfig:
+      return HKEY_CURRENT_CONFIG;
+  }
+  return nullptr;
+}
+
+// A value as the registry holds it: texts without their closing NULs,
+// numbers as numbers, everything else as its bytes.
+RegistryValue ValueOf(DWORD type, const std::vector<BYTE>& data, DWORD size) {
+  RegistryValue value;
+  value.type = type;
+  if (type == REG_DWORD && size >= sizeof(DWORD)) {
+    value.number = static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16) |
+                   static_cast<uint32_t>(data[3]) << 24;
+    return value;
+  }
+  value.text.assign(reinterpret_cast<const char*>(data.data()), size);
+  const size_t end = value.text.find('\0');
+  if ((type == REG_SZ || type == REG_EXPAND_SZ) && end != std::string::npos) value.text.resize(end);
+  return value;
+}
+
+RegistryKeyValues ValuesOf(HKEY key) {
+  RegistryKeyValues values;
+  DWORD count = 0;
+  DWORD longestName = 0;
+  DWORD longestData = 0;
+  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                       &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
+    return values;
+  }
+  std::vector<char> name(longestName + 1);
+  std::vector<BYTE> data(longestData + 1);
+  for (DWORD index = 0; index < count; ++index) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(data.size());
+    const LONG result =
+        RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+    if (result != ERROR_SUCCESS) continue;  // changed meanwhile, or too long: not readable now
+    values[std::string(name.data(), nameLength)] = ValueOf(type, data, size);
+  }
+  return values;
+}
+
+// True in a program of the graphical subsystem; a console program shows no
+// message boxes.
+bool HasWindows() {
+  const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
+}  // namespace
+
+namespace windows {
+
+std::string SystemWords(unsigned long errorCode) {
+  char* words = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, errorCode, 0, reinterpret_cast<char*>(&words), 0, nullptr);
+  std::string text = length > 0 && words ? std::string(words, length) : "";
+  LocalFree(words);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = "Error " + std::to_string(errorCode);
+  return text;
+}
+
+}  // namespace windows
+
+Machine& TheHostMachine() {
+  static HostMachine host;
+  return host;
+}
+
+void UseBinaryStandardOutput() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+uint32_t HostMachine::TickCount() { return ::GetTickCount(); }
+
+int64_t HostMachine::PerformanceFrequency() {
+  LARGE_INTEGER frequency{};
+  return ::QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
+}
+
+int64_t HostMachine::PerformanceCounter() {
+  LARGE_INTEGER counter{};
+  return ::QueryPerformanceCounter(&counter) ? counter.QuadPart : 0;
+}
+
+uint32_t HostMachine::GetPriorityClass() { return ::GetPriorityClass(::GetCurrentProcess()); }
+
+bool HostMachine::SetPriorityClass(uint32_t priorityClass) {
+  return ::SetPriorityClass(::GetCurrentProcess(), priorityClass) != 0;
+}
+
+int32_t HostMachine::GetThreadPriority() { return ::GetThreadPriority(::GetCurrentThread()); }
+
+bool HostMachine::SetThreadPriority(int32_t priority) {
+  return ::SetThreadPriority(::GetCurrentThread(), priority) != 0;
+}
+
+SystemFacts HostMachine::SystemInfo() {
+  SYSTEM_INFO info{};
+  ::GetSystemInfo(&info);
+  SystemFacts facts;
+  facts.processorArchitecture = info.wProcessorArchitecture;
+  facts.pageSize = info.dwPageSize;
+  facts.minimumApplicationAddress = reinterpret_cast<uintptr_t>(info.lpMinimumApplicationAddress);
+  facts.maximumApplicationAddress = reinterpret_cast<uintptr_t>(info.lpMaximumApplicationAddress);
+  facts.activeProcessorMask = static_cast<uint32_t>(info.dwActiveProcessorMask);
+  facts.numberOfProcessors = info.dwNumberOfProcessors;
+  facts.processorType = info.dwProcessorType;
+  facts.allocationGranularity = info.dwAllocationGranularity;
+  facts.processorLevel = info.wProcessorLevel;
+  facts.processorRevision = info.wProcessorRevision;
+  return facts;
+}
+
+MemoryFacts HostMachine::MemoryStatus() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  MemoryFacts facts;
+  if (!::GlobalMemoryStatusEx(&status)) return facts;
+  facts.memoryLoad = status.dwMemoryLoad;
+  facts.totalPhys = status.ullTotalPhys;
+  facts.availPhys = status.ullAvailPhys;
+  facts.totalPageFile = status.ullTotalPageFile;
+  facts.availPageFile = status.ullAvailPageFile;
+  facts.totalVirtual = status.ullTotalVirtual;
+  facts.availVirtual = status.ullAvailVirtual;
+  return facts;
+}
+
+std::optional<VersionFacts> HostMachine::Version() {
+  // The program's manifest names the Windows versions it knows, so that
+  // newer ones report themselves rather than the last one before the manifest.
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (!::GetVersionExA(&info)) return std::nullopt;
+  return VersionFacts{info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber,
+                      info.dwPlatformId, info.szCSDVersion};
+}
+
+std::optional<std::string> HostMachine::ComputerName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!::GetComputerNameA(name, &size)) return std::nullopt;
+  return NonEmpty(name, size);
+}
+
+std::optional<std::string> HostMachine::UserName() {
+  char name[256 + 1] = {};  // the longest user name Windows allows, and its NUL
+  DWORD size = sizeof name;
+  if (!::GetUserNameA(name, &size) || size == 0) return std::nullopt;
+  return NonEmpty(name, size - 1);  // here the size counts the NUL
+}
+
+std::optional<std::string> HostMachine::SystemDirectory() {
+  return Directory([](char* buffer, UINT size) { return ::GetSystemDirectoryA(buffer, size); });
+}
+
+std::optional<std::string> HostMachine::WindowsDirectory() {
+  return Directory([](char* buffer, UINT size) { return ::GetWindowsDirectoryA(buffer, size); });
+}
+
+std::optional<RegistryKeyValues> HostMachine::RegistryKey(RegistryRoot root,
+                                                          const std::string& path) {
+  // Read only: opened for reading, never created, nothing written.
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(RootHandle(root), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  RegistryKeyValues values = ValuesOf(key);
+  ::RegCloseKey(key);
+  return values;
+}
+
+char HostMachine::DecimalSeparator() {
+  char separator[4] = {};
+  const int length =
+      ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
+  return length == 2 ? separator[0] : '.';  // one character and its NUL
+}
+
+int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption,
+                                uint32_t type) {
+  if (HasWindows()) return ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  return 0;
+}
+
+std::optional<std::string> RegularFileProblem(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return windows::SystemWords(::GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "not a regular file";
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return windows::SystemWords(::GetLastError());
+  // A device name ("NUL", "CON", in any folder) opens a device, not a file.
+  const DWORD type = ::GetFileType(file);
+  ::CloseHandle(file);
+  if (type != FILE_TYPE_DISK) return "not a regular file";
+  return std::nullopt;
+}
+
+}  // namespace quarzel
