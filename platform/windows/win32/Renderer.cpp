@@ -3,17 +3,17 @@
 // BUTTON controls, panels and the image are small windows of our own that
 // paint from the state of their controls.
 
-#include <windows.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/windows/Win32Toolkit.h"
+#include "platform/Forms.h"
+#include "platform/Host.h"
+#include "platform/windows/Windows.h"
 
-namespace quarzel::win32 {
+namespace quarzel {
 
 namespace {
 
@@ -420,6 +420,7 @@ LRESULT CALLBACK Win32Renderer::ImageProc(HWND window, UINT message, WPARAM w, L
 
 }  // namespace
 
-Renderer& FormRenderer() { return *TheRenderer(); }
+// Windows needs no display opened: the renderer is all there is to start.
+void StartToolkit() { SetRenderer(TheRenderer()); }
 
-}  // namespace quarzel::win32
+}  // namespace quarzel
