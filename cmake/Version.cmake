@@ -42,3 +42,25 @@ set(QUARZEL_VERSION_RECORD
 list(JOIN QUARZEL_VERSION_RECORD "\\0\"\n    \"" QUARZEL_VERSION_LITERAL)
 set(QUARZEL_VERSION_LITERAL "\"${QUARZEL_VERSION_LITERAL}\"")
 unset(flags)
+
+# The same record for the Windows resource compiler: the fixed versions with
+# commas, and one VALUE line per string table entry.
+string(REPLACE "." "," QUARZEL_FIXED_FILE_VERSION_RC "${QUARZEL_FIXED_FILE_VERSION}")
+string(REPLACE "." "," QUARZEL_FIXED_PRODUCT_VERSION_RC "${QUARZEL_FIXED_PRODUCT_VERSION}")
+if(QUARZEL_PRERELEASE)
+  set(QUARZEL_FIXED_FLAGS_RC "0x2L")  # VS_FF_PRERELEASE
+else()
+  set(QUARZEL_FIXED_FLAGS_RC "0x0L")
+endif()
+set(QUARZEL_VERSION_VALUES_RC "")
+foreach(entry IN LISTS QUARZEL_VERSION_STRINGS)
+  string(FIND "${entry}" "=" at)
+  string(SUBSTRING "${entry}" 0 ${at} name)
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${entry}" ${at} -1 value)
+  string(APPEND QUARZEL_VERSION_VALUES_RC "      VALUE \"${name}\", \"${value}\"\n")
+endforeach()
+math(EXPR QUARZEL_VERSION_CODEPAGE_RC "0x${QUARZEL_VERSION_CODEPAGE}")
+unset(at)
+unset(name)
+unset(value)

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# quarzel.exe under Wine on a virtual display of its own, as a user meets it:
+# the splash window first and gone before the main window; the main window
+# where it was designed, with the designed client area and border; every
+# value the same as quarzel-report.exe's but the measured speeds and the live
+# free memory; "Infofile", "Update", "Exit" and the close box. Wine draws the
+# windows' frames itself in a Wine desktop, and the probe asks Windows, not X,
+# what its windows are.
+#
+# Usage: windows.sh QUARZEL.EXE QUARZEL-REPORT.EXE PROBE.EXE ABOUT-BOX.EXE
+# Screenshots go to $QUARZEL_ARTIFACTS, or ./artifacts of the current folder.
+set -euo pipefail
+
+quarzel=$(realpath "$1") report=$(realpath "$2") probe=$(realpath "$3") about=$(realpath "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../scripts/xvfb.bash"
+artifacts=$(realpath -m "${QUARZEL_ARTIFACTS:-$PWD/artifacts}")
+work=$(mktemp -d)
+pids=()
+end() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  [[ -n ${WINEPREFIX:-} ]] && /usr/lib/wine/wineserver -k 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap end EXIT
+fail() {
+  echo "windows under wine: $*" >&2
+  echo "--- what the probe saw:" >&2
+  cat "$work/events" >&2 2>/dev/null || true
+  exit 1
+}
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+wine=/usr/lib/wine/wine64
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix of the build's own whose windows live in a Wine desktop.
+export WINEPREFIX=$(dirname "$quarzel")/wineprefix-desktop
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  DISPLAY= "$wine" wineboot --init >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+fi
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w
+
+start_private_xvfb "$work/xvfb.log" -screen 0 1024x768x24 || fail "Xvfb did not start"
+pids+=("$xvfb_pid")
+
+# Each line of the probe stamped with the moment it arrived, in microseconds.
+"$wine" "$probe" watch 2>/dev/null | while IFS= read -r line; do
+  echo "${EPOCHREALTIME/./} $line"
+done >"$work/events" &
+pids+=($!)
+ask() { "$wine" "$probe" "$@"; }
+seen() { grep -q "^[0-9]* [0-9]* $1 $2\$" "$work/events"; }
+at() { sed -n "s/^\([0-9]*\) [0-9]* $1 $2\$/\1/p" "$work/events" | head -n 1; }
+
+launch() {
+  launched=${EPOCHREALTIME/./}
+  mkdir -p "$work/run"
+  (cd "$work/run" && exec "$wine" "$quarzel") &
+  program=$!
+  pids+=("$program")
+}
+reap() {
+  status=0
+  wait "$1" || status=$?
+}
+
+splash="Wait calculating cpu speed"
+launch
+within 60 seen shown "$splash" || fail "no splash window"
+splashFacts=$(ask window "$splash") || fail "the splash went before it could be read"
+grep -qx "client 297x237 at .*" <<<"$splashFacts" || fail "the splash's client area: $splashFacts"
+grep -q "sysmenu 0 minimize 0 maximize 0 sizable 0 topmost 1" <<<"$splashFacts" ||
+  fail "the splash is not a caption-only window on top: $splashFacts"
+within 120 seen shown Quarzel || fail "no main window"
+seen gone "$splash" || fail "the splash window is still there beside the main window"
+(($(at gone "$splash") <= $(at shown Quarzel))) || fail "the main window came before the splash went"
+
+firstLaunch=$launched splashShown=$(at shown "$splash") mainShown=$(at shown Quarzel)
+main=$(ask window Quarzel)
+grep -qx "frame 306,136" <<<"$main" || fail "the main window is not at 306,136: $main"
+grep -qx "client 294x479 at .*" <<<"$main" || fail "the main window's client area: $main"
+grep -qx "sysmenu 1 minimize 1 maximize 1 sizable 0 topmost 0" <<<"$main" ||
+  fail "the main window's border: $main"
+mkdir -p "$artifacts"
+sleep 1 # the last paint
+import -window root "$artifacts/wine-main-window.png"
+
+# Every value the report tool gives, the same on the window: all but the
+# speeds, measured anew, and the free memory, read live.
+"$wine" "$report" --json >"$work/report.json" 2>/dev/null || fail "quarzel-report.exe --json failed"
+python3 "$here/same-values.py" "$work/report.json" <<<"$main" ||
+  fail "the window's values differ from the report tool's"
+
+ask press Quarzel Infofile || fail "no Infofile button"
+within 20 test -s "$work/run/info.txt" || fail "Infofile wrote no info.txt"
+sleep 0.5
+"$wine" "$report" >"$work/report.txt" 2>/dev/null || fail "quarzel-report.exe failed"
+cp "$work/run/info.txt" "$artifacts/wine-info.txt"
+# Lines 10, 22 and 23 are the speeds.
+diff <(sed '10d;22,23d' "$work/report.txt") <(sed '10d;22,23d' "$work/run/info.txt") >&2 ||
+  fail "info.txt differs from quarzel-report.exe's report"
+[[ $(wc -l <"$work/run/info.txt") == 27 ]] || fail "info.txt has not 27 lines"
+
+ask press Quarzel Update || fail "no Update button"
+sleep 1
+ask window Quarzel >/dev/null || fail "the main window went on Update"
+ask press Quarzel Exit || fail "no Exit button"
+within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "Exit did not end the program"
+reap "$program"
+((status == 0)) || fail "Exit ended the program with code $status"
+
+# The close box ends it too.
+launch
+within 120 bash -c "grep -c '^[0-9]* [0-9]* shown Quarzel\$' '$work/events' | grep -qx 2" ||
+  fail "no main window the second time"
+ask close Quarzel || fail "the main window cannot be closed"
+within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "closing did not end the program"
+reap "$program"
+((status == 0)) || fail "closing ended the program with code $status"
+
+# The component's about box and first page of methods, as Windows shows them.
+"$wine" "$about" &
+boxes=$!
+pids+=("$boxes")
+within 60 seen shown "About TCPUID.." || fail "no about box"
+sleep 1
+import -window root "$artifacts/wine-about-box.png"
+ask press "About TCPUID.." Yes || fail "no Yes in the about box"
+within 30 seen shown "ShowPublicMethods(1)" || fail "no first page of methods"
+sleep 1
+import -window root "$artifacts/wine-methods-page-1.png"
+ask press "ShowPublicMethods(1)" No || fail "no No on the first page"
+within 30 bash -c "! kill -0 $boxes 2>/dev/null" || fail "the boxes did not end"
+reap "$boxes"
+((status == 0)) || fail "the about box program ended with code $status"
+
+echo "windows under wine: splash after $(((splashShown - firstLaunch) / 1000)) ms," \
+  "main window after $(((mainShown - firstLaunch) / 1000)) ms"
+echo "windows under wine: splash, main window, values, Infofile, Update, Exit and close as designed"
