@@ -1,5 +1,5 @@
-# 32-bit Windows programs. They are built here but not run: this machine's
-# kernel runs no 32-bit programs and its Wine runs 64-bit Windows programs only.
+# 32-bit Windows programs, run here under 32-bit Wine through qemu-i386 where
+# scripts/setup-wine32.sh could set that up (this kernel runs no 32-bit code).
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(QUARZEL_MINGW_TRIPLET i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -282,7 +282,9 @@ TEST_F(ReportToolRecording, AFileIsReplacedWholeAndALinkIsNotFollowed) {
   SimulatedMachine host = test::RecordedProcessor("athlon-pluto.txt");
   const ToolRun printed = RunTool({"--record", "-"}, host);
   const std::string outside = Write("outside.txt", "not to be touched");
-  fs::create_symlink(outside, dir_ / "recording.txt");
+  // Wine makes no symbolic links; there the file is simply made.
+  std::error_code noLinks;
+  fs::create_symlink(outside, dir_ / "recording.txt", noLinks);
 
   const ToolRun run = RunTool({"--record", (dir_ / "recording.txt").string()}, host);
   ASSERT_EQ(run.exitCode, kExitReported) << run.err;
@@ -293,20 +295,29 @@ TEST_F(ReportToolRecording, AFileIsReplacedWholeAndALinkIsNotFollowed) {
   EXPECT_EQ(Contents(outside), "not to be touched");
 }
 
+// The system's own words for a missing folder and for a folder at the name.
+#ifdef _WIN32
+constexpr const char* kNoSuchFolder = "Path not found.";  // as Wine words it
+constexpr const char* kAFolder = "Access denied.";
+#else
+constexpr const char* kNoSuchFolder = "No such file or directory";
+constexpr const char* kAFolder = "Is a directory";
+#endif
+
 TEST_F(ReportToolRecording, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
   SimulatedMachine host = test::RecordedProcessor("athlon-pluto.txt");
   const std::string path = (dir_ / "missing" / "recording.txt").string();
   const ToolRun run = RunTool({"--record", path}, host);
   EXPECT_EQ(run.exitCode, kExitFailed);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "quarzel-report: " + path +
-                         ": No such file or directory\nquarzel-report: nothing recorded\n");
+  EXPECT_EQ(run.err, "quarzel-report: " + path + ": " + kNoSuchFolder +
+                         "\nquarzel-report: nothing recorded\n");
 
   // A folder in the way: no file beside it either.
   fs::create_directory(dir_ / "folder");
   const ToolRun blocked = RunTool({"--record", (dir_ / "folder").string()}, host);
   EXPECT_EQ(blocked.exitCode, kExitFailed);
-  EXPECT_NE(blocked.err.find("Is a directory"), std::string::npos) << blocked.err;
+  EXPECT_NE(blocked.err.find(kAFolder), std::string::npos) << blocked.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 

@@ -40,14 +40,20 @@ within() {
   done
 }
 
-wine=/usr/lib/wine/wine64
+# Wine's loader for the program's kind: a 32-bit one runs through qemu-i386
+# (scripts/setup-wine32.sh).
+if file -b "$quarzel" | grep -q '^PE32+'; then
+  wine=/usr/lib/wine/wine64
+else
+  wine=/usr/lib/wine/wine
+fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A prefix of the build's own whose windows live in a Wine desktop.
 export WINEPREFIX=$(dirname "$quarzel")/wineprefix-desktop
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  DISPLAY= "$wine" wineboot --init >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  DISPLAY= /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 fi
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
