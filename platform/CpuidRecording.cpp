@@ -10,6 +10,8 @@ namespace quarzel {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool ParseHex8(std::string_view text, uint32_t& value) {
   if (text.size() != 8) return false;
   value = 0;
@@ -46,13 +48,18 @@ bool ParseLine(std::string_view line, uint32_t& leaf, CpuidAnswer& answer) {
 
 }  // namespace
 
-CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name) {
+CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, uint64_t firstLine) {
   std::map<uint32_t, CpuidAnswer> leaves;
   std::string line;
-  int number = 0;
+  // 64 bits: a file of more than 2^31 lines must not turn the count negative.
+  uint64_t number = firstLine - 1;
   while (std::getline(in, line)) {
     ++number;
-    const std::string_view text = TrimRight(line);
+    std::string_view text = TrimRight(line);
+    // Some Windows editors begin a text file with a UTF-8 byte-order mark.
+    if (number == firstLine && text.starts_with(kByteOrderMark)) {
+      text.remove_prefix(kByteOrderMark.size());
+    }
     if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
     uint32_t leaf = 0;
     CpuidAnswer answer;
@@ -74,8 +81,12 @@ CpuidRecording ReadCpuidRecording(const std::string& path) {
     throw RecordingError(path + ": " + std::strerror(errno));
   }
   if (!S_ISREG(info.st_mode)) throw RecordingError(path + ": not a regular file");
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw RecordingError(path + ": cannot be opened");
+  if (!in) {
+    // The stream keeps no reason of its own; the failed open left it in errno.
+    throw RecordingError(path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
+  }
   return ParseCpuidRecording(in, path);
 }
 
