@@ -46,7 +46,8 @@ Options:
 Exit status: 0 the report was printed; 1 no report (the file could not be
 read or is malformed, start-up ended in an error, the output failed);
 2 the command line was wrong. Errors go to standard error; a report is
-printed whole or not at all.
+printed whole or not at all. On a terminal, every byte of a report line
+outside printable ASCII is shown as \xNN; a file or a pipe gets the bytes.
 )";
 
 // "--name value" or "--name=value": the value, taking the next argument when needed.
@@ -73,7 +74,7 @@ bool IsOption(const std::string& argument, const std::string& name) {
 }
 
 // The report in the format asked for. Throws on every failure.
-std::string ReportOutput(const ReportOptions& options, Machine& host) {
+std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIsTerminal) {
   WindowReport report;
   if (options.replayFile) {
     ReplayMachine machine(ReadCpuidRecording(*options.replayFile), options.megahertz, host);
@@ -81,7 +82,11 @@ std::string ReportOutput(const ReportOptions& options, Machine& host) {
   } else {
     report = BuildReport(host);
   }
-  return options.json ? ReportJson(report) : ReportText(report.lines);
+  if (options.json) return ReportJson(report);  // plain ASCII already
+  if (outIsTerminal) {
+    for (std::string& line : report.lines) line = TerminalLine(line);
+  }
+  return ReportText(report.lines);
 }
 
 }  // namespace
@@ -116,7 +121,7 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
 }
 
 int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                  Machine& host) {
+                  Machine& host, bool outIsTerminal) {
   ToolCommand command;
   try {
     command = ParseToolCommand(arguments);
@@ -136,7 +141,7 @@ int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, 
       break;
     case ToolRequest::Report:
       try {
-        output = ReportOutput(command.options, host);
+        output = ReportOutput(command.options, host, outIsTerminal);
       } catch (const std::exception& error) {
         err << kProgram << ": " << error.what() << "\n" << kProgram << ": no report\n";
         return kExitFailed;
