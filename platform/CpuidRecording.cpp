@@ -57,7 +57,7 @@ CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, ui
     ++number;
     std::string_view text = TrimRight(line);
     // Some Windows editors begin a text file with a UTF-8 byte-order mark.
-    if (number == firstLine && text.starts_with(kByteOrderMark)) {
+    if (number == 1 && text.starts_with(kByteOrderMark)) {
       text.remove_prefix(kByteOrderMark.size());
     }
     if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
