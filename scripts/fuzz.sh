@@ -32,10 +32,12 @@ for harness in "${harnesses[@]}"; do
   program=$build/fuzz/fuzz_$harness
   [[ -x $program ]] || { echo "fuzz: no harness '$harness'" >&2; exit 2; }
   log=$build/$harness.log
+  dictionary=()
+  [[ -f fuzz/$harness.dict ]] && dictionary=(-dict="fuzz/$harness.dict")
   echo "fuzz: $harness for $seconds s"
   # -timeout: an input that runs 30 s is a hang (a normal one takes milliseconds).
   if "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
-      -print_final_stats=1 -artifact_prefix="$build/findings/$harness-" \
+      -print_final_stats=1 -artifact_prefix="$build/findings/$harness-" "${dictionary[@]}" \
       "$build/corpus/$harness" >"$log" 2>&1; then
     # The last status line (coverage, corpus, executions per second) and the totals.
     grep -E '^#[0-9]+' "$log" | tail -n 1
