@@ -196,11 +196,12 @@ TEST_F(ReportToolInput, ControlBytesOfAVendorIdAreShownOnlyOnATerminal) {
   const std::string path = Write("crafted.txt",
                                  "CPUID 00000000: 00000001-0A0D4141-42426D31-5B1B4242\n"
                                  "CPUID 00000001: 00000673-00000000-00000000-00800010\n");
-  const ToolRun piped = RunTool({"--replay", path});
+  SimulatedMachine host = TestSystem();  // the same memory figures every time
+  const ToolRun piped = RunTool({"--replay", path}, host);
   ASSERT_EQ(piped.exitCode, kExitReported) << piped.err;
   EXPECT_NE(piped.out.find("\r\nVendor: AA\r\nBB\x1b[1mBB\r\n"), std::string::npos);
 
-  const ToolRun shown = RunTool({"--replay", path}, TheHostMachine(), true);
+  const ToolRun shown = RunTool({"--replay", path}, host, true);
   ASSERT_EQ(shown.exitCode, kExitReported) << shown.err;
   const std::vector<std::string> lines = ReportLinesOf(shown.out);
   ASSERT_EQ(lines.size(), 27u);
@@ -213,8 +214,8 @@ TEST_F(ReportToolInput, ControlBytesOfAVendorIdAreShownOnlyOnATerminal) {
   EXPECT_EQ(otherLines, pipedLines);
 
   // The JSON form is plain ASCII already, terminal or not.
-  EXPECT_EQ(RunTool({"--replay", path, "--json"}, TheHostMachine(), true).out,
-            RunTool({"--replay", path, "--json"}).out);
+  EXPECT_EQ(RunTool({"--replay", path, "--json"}, host, true).out,
+            RunTool({"--replay", path, "--json"}, host).out);
 }
 
 // --- the recorded processor on its operating system ----------------------
