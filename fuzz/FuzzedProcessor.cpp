@@ -1,8 +1,9 @@
 #include "fuzz/FuzzedProcessor.h"
 
 #include <cstring>
+#include <iterator>
 
-#include "platform/WinApi.h"  // PROCESSOR_INTEL_PENTIUM
+#include "platform/WinApi.h"  // the processor types
 
 namespace quarzel::fuzz {
 
@@ -54,6 +55,11 @@ FuzzedProcessor DecodeProcessor(const uint8_t* data, size_t size) {
   processor.performanceFrequency = static_cast<int64_t>(Little(header + 24, 4));
   processor.totalPhys = Little(header + 28, 8);
   processor.availPhys = Little(header + 36, 8);
+  const auto type = static_cast<uint32_t>(Little(header + 44, 2) % 1000);
+  constexpr uint32_t kIntelTypes[] = {PROCESSOR_INTEL_386, PROCESSOR_INTEL_486,
+                                      PROCESSOR_INTEL_PENTIUM};
+  processor.processorType = type < std::size(kIntelTypes) ? kIntelTypes[type] : type;
+  processor.refusePriorityChanges = (header[46] & 1) != 0;
   for (size_t at = kHeaderSize; at + kLeafSize <= size; at += kLeafSize) {
     const uint8_t selector = data[at];
     const uint32_t leaf =
@@ -85,6 +91,8 @@ std::string EncodeRecording(const CpuidRecording& recording) {
   PutLittle(out, 10'000'000, 4);  // 10 MHz
   PutLittle(out, uint64_t{64} << 20, 8);
   PutLittle(out, uint64_t{700} << 10, 8);
+  PutLittle(out, 2, 2);  // a 586
+  PutLittle(out, 0, 1);  // priorities may change
   if (!recording) return out;
   for (const auto& [leaf, answer] : *recording) {
     if (!SelectorReaches(leaf)) continue;
@@ -107,8 +115,9 @@ SimulatedMachine MachineFor(const FuzzedProcessor& processor) {
   machine.performanceFrequency = processor.performanceFrequency;
   machine.memoryFacts.totalPhys = processor.totalPhys;
   machine.memoryFacts.availPhys = processor.availPhys;
-  machine.systemFacts.processorType = PROCESSOR_INTEL_PENTIUM;
+  machine.systemFacts.processorType = processor.processorType;
   machine.systemFacts.processorLevel = 5;
+  machine.refusePriorityChanges = processor.refusePriorityChanges;
   machine.versionFacts = VersionFacts{5, 1, 2600, 2, "Service Pack 2"};
   machine.computerName = "FUZZ";
   machine.userName = "fuzz";

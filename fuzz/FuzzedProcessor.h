@@ -17,7 +17,10 @@
 //   24      4     high-resolution counter frequency in Hz, 0 for none
 //   28      8     total physical memory, bytes
 //   36      8     free physical memory, bytes
-//   44      17n   leaves: a selector byte, then EAX, EBX, ECX, EDX
+//   44      2     the system's processor type: value mod 1000, but 386, 486
+//                 and 586 for 0, 1 and 2
+//   46      1     bit 0: the system refuses every change of priority
+//   47      17n   leaves: a selector byte, then EAX, EBX, ECX, EDX
 //
 // A selector below 0x80 is the standard leaf of that number; from 0x80 it is
 // the extended leaf 0x80000000 + (selector - 0x80). A leaf given twice keeps
@@ -35,7 +38,7 @@
 
 namespace quarzel::fuzz {
 
-inline constexpr size_t kHeaderSize = 44;
+inline constexpr size_t kHeaderSize = 47;
 inline constexpr size_t kLeafSize = 17;
 
 struct FuzzedProcessor {
@@ -49,6 +52,8 @@ struct FuzzedProcessor {
   int64_t performanceFrequency = 0;
   uint64_t totalPhys = 0;
   uint64_t availPhys = 0;
+  uint32_t processorType = 586;
+  bool refusePriorityChanges = false;
   std::map<uint32_t, CpuidAnswer> leaves;
 };
 
@@ -59,7 +64,7 @@ bool SelectorReaches(uint32_t leaf);
 
 // An input for a recorded processor on ordinary clocks (1 GHz, a 10 MHz
 // high-resolution counter, 1 ms ticks, 1 ms a clock read: a start-up costs a
-// few thousand reads) with 64 MB of memory. Leaves outside
+// few thousand reads) with 64 MB of memory, on a system that calls it a 586. Leaves outside
 // the two ranges a selector reaches are left out.
 std::string EncodeRecording(const CpuidRecording& recording);
 
