@@ -1,5 +1,7 @@
 #include "platform/CpuidRecording.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 
@@ -8,6 +10,8 @@
 namespace quarzel {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool ParseHex8(std::string_view text, uint32_t& value) {
   if (text.size() != 8) return false;
@@ -45,13 +49,18 @@ bool ParseLine(std::string_view line, uint32_t& leaf, CpuidAnswer& answer) {
 
 }  // namespace
 
-CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name) {
+CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, uint64_t firstLine) {
   std::map<uint32_t, CpuidAnswer> leaves;
   std::string line;
-  int number = 0;
+  // 64 bits: a file of more than 2^31 lines must not turn the count negative.
+  uint64_t number = firstLine - 1;
   while (std::getline(in, line)) {
     ++number;
-    const std::string_view text = TrimRight(line);
+    std::string_view text = TrimRight(line);
+    // Some Windows editors begin a text file with a UTF-8 byte-order mark.
+    if (number == 1 && text.starts_with(kByteOrderMark)) {
+      text.remove_prefix(kByteOrderMark.size());
+    }
     // Blank lines and comments ("# recorded on ...") carry no leaf.
     if (text.starts_with('#') || text.find_first_not_of(" \t") == std::string_view::npos) {
       continue;
@@ -73,8 +82,12 @@ CpuidRecording ReadCpuidRecording(const std::string& path) {
   if (const std::optional<std::string> problem = RegularFileProblem(path)) {
     throw RecordingError(path + ": " + *problem);
   }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw RecordingError(path + ": cannot be opened");
+  if (!in) {
+    // The stream keeps no reason of its own; the failed open left it in errno.
+    throw RecordingError(path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
+  }
   return ParseCpuidRecording(in, path);
 }
 

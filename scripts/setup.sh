@@ -14,6 +14,7 @@ packages=(
   appstream desktop-file-utils           # checking the installed desktop metadata
   locales                                # locale sources: the decimal-comma test builds one
   mingw-w64 wine64                       # the Windows programs, and running them here
+  libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh)
 )
 case ${1:-} in
   "") ;;

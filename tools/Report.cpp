@@ -119,6 +119,21 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
+std::string TerminalLine(std::string_view line) {
+  std::string shown;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string ReportJson(const WindowReport& report) {
   std::string json = "{\n  \"controls\": [";
   const char* separator = "\n";

@@ -41,4 +41,9 @@ std::string ReportJson(const WindowReport& report);
 // byte's value: the output is plain ASCII, and a reader gets every byte back.
 std::string JsonString(std::string_view text);
 
+// A line as a terminal may safely show it: every byte outside printable ASCII
+// written as \xNN (two upper-case hexadecimal digits), so that a control
+// byte from a recording can neither break the line nor steer the terminal.
+std::string TerminalLine(std::string_view line);
+
 }  // namespace quarzel

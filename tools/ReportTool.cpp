@@ -62,7 +62,8 @@ Exit status: 0 the report was printed (or the recording written); 1 no
 report (the file could not be read or is malformed, start-up ended in an
 error, the output failed) or no recording (the file could not be written);
 2 the command line was wrong. Errors go to standard error; a report is
-printed whole or not at all.
+printed whole or not at all. On a terminal, every byte of a report line
+outside printable ASCII is shown as \xNN; a file or a pipe gets the bytes.
 )";
 
 // "--name value" or "--name=value": the value, taking the next argument when needed.
@@ -89,7 +90,7 @@ bool IsOption(const std::string& argument, const std::string& name) {
 }
 
 // The report in the format asked for. Throws on every failure.
-std::string ReportOutput(const ReportOptions& options, Machine& host) {
+std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIsTerminal) {
   WindowReport report;
   if (options.replayFile) {
     ReplayMachine machine(ReadCpuidRecording(*options.replayFile), options.megahertz, host);
@@ -97,7 +98,11 @@ std::string ReportOutput(const ReportOptions& options, Machine& host) {
   } else {
     report = BuildReport(host);
   }
-  return options.json ? ReportJson(report) : ReportText(report.lines);
+  if (options.json) return ReportJson(report);  // plain ASCII already
+  if (outIsTerminal) {
+    for (std::string& line : report.lines) line = TerminalLine(line);
+  }
+  return ReportText(report.lines);
 }
 
 // "2026-12-16 08:30:12 UTC"
@@ -165,7 +170,7 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
 }
 
 int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                  Machine& host) {
+                  Machine& host, bool outIsTerminal) {
   ToolCommand command;
   try {
     command = ParseToolCommand(arguments);
@@ -197,7 +202,7 @@ int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, 
         return kExitReported;
       }
       try {
-        output = ReportOutput(command.options, host);
+        output = ReportOutput(command.options, host, outIsTerminal);
       } catch (const std::exception& error) {
         err << kProgram << ": " << error.what() << "\n" << kProgram << ": no report\n";
         return kExitFailed;

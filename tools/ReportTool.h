@@ -44,8 +44,10 @@ constexpr int kExitUsage = 2;   // the command line was wrong
 // Runs the tool: the report (or help, or version, or a recording) on `out`,
 // errors on `err`; returns the exit code. `host` is the machine measured or
 // recorded without --replay and the operating system a recorded processor
-// runs on. A report or a recording is written whole or not at all.
+// runs on. A report or a recording is written whole or not at all: a report
+// byte for byte to a file or a pipe, but with its lines made safe for the
+// screen (TerminalLine) when `outIsTerminal`.
 int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                  Machine& host);
+                  Machine& host, bool outIsTerminal);
 
 }  // namespace quarzel

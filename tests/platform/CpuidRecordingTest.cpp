@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "support/Fixtures.h"
 
@@ -80,6 +84,23 @@ TEST_F(RecordingFiles, AcceptsTheUsualVariationsOfTheFormat) {
   EXPECT_EQ(leaves->at(0x80000000).EAX, 0x80000000u);
 }
 
+// As some Windows editors save a text file: a UTF-8 byte-order mark first.
+TEST_F(RecordingFiles, AByteOrderMarkMayOpenTheFile) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string leaf0 = "CPUID 00000000: 00000001-756e6547-6c65746e-49656e69\r\n";
+  const std::string leaf1 = "CPUID 00000001: 00000543-00000000-00000000-008001BF\r\n";
+  const CpuidRecording plain = ReadCpuidRecording(Write("plain.txt", leaf0 + leaf1));
+  EXPECT_EQ(ReadCpuidRecording(Write("bom.txt", bom + leaf0 + leaf1)), plain);
+  EXPECT_EQ(ReadCpuidRecording(Write("bom-blank.txt", bom + "\r\n" + leaf0 + leaf1)), plain);
+  EXPECT_FALSE(ReadCpuidRecording(Write("bom-only.txt", bom)).has_value());
+
+  // Only at the very start: anywhere else it is a byte like any other.
+  const std::string twice = Write("twice.txt", bom + bom + leaf0);
+  EXPECT_EQ(ErrorReading(twice).rfind(twice + ":1: ", 0), 0u) << ErrorReading(twice);
+  const std::string later = Write("later.txt", leaf0 + bom + leaf1);
+  EXPECT_EQ(ErrorReading(later).rfind(later + ":2: ", 0), 0u) << ErrorReading(later);
+}
+
 TEST_F(RecordingFiles, AFileWithoutCpuidLinesIsAProcessorWithoutCpuid) {
   EXPECT_FALSE(ReadCpuidRecording(Write("empty.txt", "")).has_value());
   EXPECT_FALSE(ReadCpuidRecording(Write("blank.txt", "\n \n\t\r\n")).has_value());
@@ -125,6 +146,66 @@ TEST_F(RecordingFiles, AFileThatCannotBeReadIsAnErrorNamingIt) {
   const std::string missing = (dir_ / "missing.txt").string();
   EXPECT_EQ(ErrorReading(missing), missing + ": " + test::NoSuchFileWords());
   EXPECT_EQ(ErrorReading(dir_.string()), dir_.string() + ": not a regular file");
+}
+
+// A file that can be looked up but not opened gets the system's reason too.
+// The reading runs in a child process as a user without rights to the file:
+// the superuser may open any file, and the test must not change its own user.
+TEST_F(RecordingFiles, AFileThatCannotBeOpenedGivesTheSystemsReason) {
+  const std::string locked = Write("locked.txt", "CPUID 00000000: 00000001-0-0-0\n");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);  // others may look the file up
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    std::string message = "read without an error";
+    try {
+      ReadCpuidRecording(locked);
+    } catch (const RecordingError& error) {
+      message = error.what();
+    }
+    const bool written =
+        write(pipeEnds[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
+    _exit(written ? 0 : 3);
+  }
+  close(pipeEnds[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(message, locked + ": Permission denied");
+}
+
+// The line count of a file of more than 2^31 (or 2^32) lines, without writing
+// one: the count starts where such a file would be.
+TEST(RecordingLines, LineNumbersGoPastTwoToThe32nd) {
+  const struct {
+    uint64_t firstLine;
+    const char* badLine;
+  } cases[] = {
+      {1, "2"},
+      {2147483647, "2147483648"},
+      {4294967295, "4294967296"},
+      {uint64_t{1} << 40, "1099511627777"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in("CPUID 00000000: 00000001-68747541-444D4163-69746E65\nnoise\n");
+    try {
+      ParseCpuidRecording(in, "long.txt", c.firstLine);
+      ADD_FAILURE() << c.firstLine << ": read without an error";
+    } catch (const RecordingError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(std::string("long.txt:") + c.badLine + ": ", 0), 0u)
+          << error.what();
+    }
+  }
 }
 
 TEST_F(RecordingFiles, MegabytesOfNoiseAreRejectedAtTheirFirstLine) {

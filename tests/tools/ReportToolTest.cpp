@@ -198,6 +198,36 @@ TEST_F(ReportToolInput, AVendorIdWithANulByteIsWrittenAsItIs) {
   EXPECT_NE(json.out.find("\"Vendor: G\\u0000nuineIntel\""), std::string::npos) << json.out;
 }
 
+// A crafted vendor id of CR, LF and an escape sequence ("AA", CR LF, "BB",
+// ESC "[1m", "BB"): a file or a pipe gets the bytes, the report's contract;
+// a terminal gets them shown, so the report keeps its 27 lines on screen and
+// the terminal takes no orders from a recording.
+TEST_F(ReportToolInput, ControlBytesOfAVendorIdAreShownOnlyOnATerminal) {
+  const std::string path = Write("crafted.txt",
+                                 "CPUID 00000000: 00000001-0A0D4141-42426D31-5B1B4242\n"
+                                 "CPUID 00000001: 00000673-00000000-00000000-00800010\n");
+  SimulatedMachine host = TestSystem();  // the same memory figures every time
+  const ToolRun piped = RunTool({"--replay", path}, host);
+  ASSERT_EQ(piped.exitCode, kExitReported) << piped.err;
+  EXPECT_NE(piped.out.find("\r\nVendor: AA\r\nBB\x1b[1mBB\r\n"), std::string::npos);
+
+  const ToolRun shown = RunTool({"--replay", path}, host, true);
+  ASSERT_EQ(shown.exitCode, kExitReported) << shown.err;
+  const std::vector<std::string> lines = ReportLinesOf(shown.out);
+  ASSERT_EQ(lines.size(), 27u);
+  EXPECT_EQ(lines[2], R"(Vendor: AA\x0D\x0ABB\x1B[1mBB)");
+  // Every other line is as a pipe gets it.
+  std::vector<std::string> pipedLines = ReportLinesOf(piped.out);
+  pipedLines.erase(pipedLines.begin() + 2, pipedLines.begin() + 4);
+  std::vector<std::string> otherLines = lines;
+  otherLines.erase(otherLines.begin() + 2);
+  EXPECT_EQ(otherLines, pipedLines);
+
+  // The JSON form is plain ASCII already, terminal or not.
+  EXPECT_EQ(RunTool({"--replay", path, "--json"}, host, true).out,
+            RunTool({"--replay", path, "--json"}, host).out);
+}
+
 // --- the recorded processor on its operating system ----------------------
 
 TEST_F(ReportToolInput, TheClockAndTheSeparatorReachEverySpeed) {
@@ -232,8 +262,9 @@ TEST(ReportToolOutput, AFailingOutputIsAnError) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);
   std::ostringstream err;
-  EXPECT_EQ(RunReportTool({"--replay", RecordingPath("k6-2-chomper")}, out, err, TheHostMachine()),
-            kExitFailed);
+  EXPECT_EQ(
+      RunReportTool({"--replay", RecordingPath("k6-2-chomper")}, out, err, TheHostMachine(), false),
+      kExitFailed);
   EXPECT_EQ(err.str(), "quarzel-report: cannot write to standard output\n");
 }
 
@@ -336,6 +367,22 @@ TEST(ReportJson, EscapesWhatJsonMustAndEveryByteOutsideAscii) {
       {"", R"("")"},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json);
+}
+
+TEST(ReportTerminal, ShowsEveryByteOutsidePrintableAscii) {
+  const struct {
+    std::string line;
+    const char* shown;
+  } cases[] = {
+      {"Vendor: GenuineIntel", "Vendor: GenuineIntel"},
+      {" !~ \\x41 \"", R"( !~ \x41 ")"},  // printable, the backslash too
+      {"AA\r\nBB", R"(AA\x0D\x0ABB)"},
+      {"\x1b[2J\x1b]0;title\x07", R"(\x1B[2J\x1B]0;title\x07)"},
+      {std::string("\0\t\x1f", 3), R"(\x00\x09\x1F)"},
+      {"\x7f\x80\xe9\xff", R"(\x7F\x80\xE9\xFF)"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalLine(c.line), c.shown);
 }
 
 TEST(ReportJson, HoldsEveryValueControlAndTheReportLines) {

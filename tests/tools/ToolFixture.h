@@ -22,12 +22,12 @@ struct ToolRun {
   std::string err;
 };
 
-inline ToolRun RunTool(const std::vector<std::string>& arguments,
-                       Machine& host = TheHostMachine()) {
+inline ToolRun RunTool(const std::vector<std::string>& arguments, Machine& host = TheHostMachine(),
+                       bool outIsTerminal = false) {
   std::ostringstream out;
   std::ostringstream err;
   ToolRun run;
-  run.exitCode = RunReportTool(arguments, out, err, host);
+  run.exitCode = RunReportTool(arguments, out, err, host, outIsTerminal);
   run.out = out.str();
   run.err = err.str();
   return run;
