@@ -22,6 +22,10 @@ void StartToolkit();
 // ends are not translated again.
 void UseBinaryStandardOutput();
 
+// Whether standard output is a terminal (a console on Windows), where a
+// byte of a report could steer the screen rather than show.
+bool StandardOutputIsTerminal();
+
 // Why `path` cannot be read as a regular file, in the system's own words
 // ("No such file or directory", ...) or "not a regular file"; nullopt when
 // it can be opened for reading.

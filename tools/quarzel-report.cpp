@@ -1,7 +1,5 @@
 // quarzel-report: the main window's report without a display.
 
-#include <unistd.h>
-
 #include <iostream>
 
 #include "platform/Host.h"
@@ -11,5 +9,5 @@ int main(int argc, char** argv) {
   quarzel::UseBinaryStandardOutput();  // the report's lines end in CR LF as they are
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return quarzel::RunReportTool(arguments, std::cout, std::cerr, quarzel::TheHostMachine(),
-                                isatty(STDOUT_FILENO) == 1);
+                                quarzel::StandardOutputIsTerminal());
 }

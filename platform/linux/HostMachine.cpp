@@ -93,6 +93,8 @@ Machine& TheHostMachine() { return TheLinuxHost(); }
 
 void UseBinaryStandardOutput() {}  // POSIX translates no line ends
 
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 void HostMachine::SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   presenter_ = std::move(presenter);
 }

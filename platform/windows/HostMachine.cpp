@@ -123,6 +123,13 @@ void UseBinaryStandardOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+bool StandardOutputIsTerminal() {
+  // A console answers for its mode; a file or a pipe does not.
+  DWORD mode = 0;
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  return ::GetConsoleMode(out, &mode) != 0 || ::GetFileType(out) == FILE_TYPE_CHAR;
+}
+
 uint32_t HostMachine::TickCount() { return ::GetTickCount(); }
 
 int64_t HostMachine::PerformanceFrequency() {
