@@ -1,16 +1,21 @@
-# What both Windows toolchains share: Debian's mingw-w64 cross compilers in
-# their posix threads variant (std::thread and the rest of <thread>, which the
-# tests use), programs that run alone on a bare Windows, and Wine to run them
-# here. QUARZEL_MINGW_TRIPLET names the compiler.
+# What both Windows toolchains share: Debian's mingw-w64 cross compilers and
+# programs that run alone on a bare Windows. QUARZEL_MINGW_TRIPLET names the
+# compiler.
+#
+# The threads variant: posix by default, whose std::mutex GoogleTest needs;
+# it brings winpthread, which calls GetTickCount64, so its programs need
+# Windows Vista. The win32 variant's run-time runs on Windows XP, but builds
+# no GoogleTest: the windows-xp preset builds the programs alone with it.
+set(QUARZEL_MINGW_THREADS posix CACHE STRING "Threads variant of mingw-w64: posix or win32")
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER ${QUARZEL_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QUARZEL_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_C_COMPILER ${QUARZEL_MINGW_TRIPLET}-gcc-${QUARZEL_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${QUARZEL_MINGW_TRIPLET}-g++-${QUARZEL_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${QUARZEL_MINGW_TRIPLET}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${QUARZEL_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# libgcc, libstdc++ and winpthread linked in: the programs import nothing but
+# libgcc, libstdc++ (and winpthread) linked in: the programs import nothing but
 # Windows' own DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
