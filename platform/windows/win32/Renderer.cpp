@@ -25,19 +25,18 @@ constexpr int kMainIcon = 1;
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
+int CALLBACK NoteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
 bool FaceExists(const std::string& face) {
   HDC screen = GetDC(nullptr);
   LOGFONTA wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   lstrcpynA(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
   bool found = false;
-  EnumFontFamiliesExA(
-      screen, &wanted,
-      [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) -> int {
-        *reinterpret_cast<bool*>(found) = true;
-        return 0;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
+  EnumFontFamiliesExA(screen, &wanted, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, screen);
   return found;
 }

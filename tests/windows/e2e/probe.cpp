@@ -36,16 +36,23 @@ std::string WithoutAmpersands(std::string text) {
 
 HWND TopLevel(const std::string& title) { return FindWindowA(nullptr, title.c_str()); }
 
+BOOL CALLBACK AddChild(HWND child, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+  return TRUE;
+}
+
 std::vector<HWND> Descendants(HWND window) {
   std::vector<HWND> found;
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumChildWindows(window, AddChild, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+// A top-level window the user sees: shown, with a title.
+BOOL CALLBACK AddShown(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && GetWindowTextLengthA(window) > 0) {
+    (*reinterpret_cast<std::map<HWND, std::string>*>(list))[window] = TextOf(window);
+  }
+  return TRUE;
 }
 
 int Watch() {
@@ -53,14 +60,7 @@ int Watch() {
   const DWORD start = GetTickCount();
   for (;;) {
     std::map<HWND, std::string> now;
-    EnumWindows(
-        [](HWND window, LPARAM list) -> BOOL {
-          if (IsWindowVisible(window) && GetWindowTextLengthA(window) > 0) {
-            (*reinterpret_cast<std::map<HWND, std::string>*>(list))[window] = TextOf(window);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&now));
+    EnumWindows(AddShown, reinterpret_cast<LPARAM>(&now));
     const unsigned long at = GetTickCount() - start;
     for (const auto& [window, title] : now) {
       if (!shown.contains(window)) std::printf("%lu shown %s\n", at, title.c_str());
