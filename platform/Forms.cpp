@@ -163,6 +163,17 @@ void TForm::Close() {
   }
 }
 
+std::vector<TControl*> TWinControl::ControlsInMakingOrder() const {
+  std::vector<TControl*> controls = controls_;
+  std::stable_sort(controls.begin(), controls.end(), [](TControl* a, TControl* b) {
+    auto* buttonA = dynamic_cast<TButton*>(a);
+    auto* buttonB = dynamic_cast<TButton*>(b);
+    if (!buttonA || !buttonB) return !buttonA && buttonB;
+    return buttonA->TabOrder() < buttonB->TabOrder();
+  });
+  return controls;
+}
+
 std::vector<TButton*> TForm::FocusOrder() {
   std::vector<TButton*> buttons;
   for (int i = 0; i < ComponentCount(); ++i) {

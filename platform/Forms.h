@@ -130,6 +130,9 @@ class TWinControl : public TControl {
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_[static_cast<size_t>(index)]; }
+  // The controls in the order a renderer makes them: the buttons last, in
+  // focus order, so that the keyboard focus moves as the form wants it.
+  std::vector<TControl*> ControlsInMakingOrder() const;
 
  private:
   friend class TControl;

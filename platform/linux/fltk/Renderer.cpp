@@ -282,18 +282,9 @@ class FltkRenderer : public Renderer {
     return window;
   }
 
-  // Buttons go last, in focus order, so that keyboard focus moves as the
-  // form wants it; nothing else takes the focus.
+  // Nothing but the buttons takes the focus.
   void AddChildren(TForm& form, const TWinControl& parent, Fl_Group& group) {
-    std::vector<TControl*> controls;
-    for (int i = 0; i < parent.ControlCount(); ++i) controls.push_back(parent.Controls(i));
-    std::stable_sort(controls.begin(), controls.end(), [](TControl* a, TControl* b) {
-      auto* buttonA = dynamic_cast<TButton*>(a);
-      auto* buttonB = dynamic_cast<TButton*>(b);
-      if (!buttonA || !buttonB) return !buttonA && buttonB;
-      return buttonA->TabOrder() < buttonB->TabOrder();
-    });
-    for (TControl* control : controls) {
+    for (TControl* control : parent.ControlsInMakingOrder()) {
       Fl_Widget* widget = CreateWidget(form, *control);
       group.add(widget);
       widgets_[control] = {widget, &form};

@@ -221,18 +221,9 @@ class Win32Renderer : public Renderer {
     return window;
   }
 
-  // Buttons are made last, in focus order: the order of the windows is the
-  // order Tab follows.
+  // The order the windows are made in is the order Tab follows.
   void AddChildren(const TWinControl& parent, HWND parentWindow) {
-    std::vector<TControl*> controls;
-    for (int i = 0; i < parent.ControlCount(); ++i) controls.push_back(parent.Controls(i));
-    std::stable_sort(controls.begin(), controls.end(), [](TControl* a, TControl* b) {
-      auto* buttonA = dynamic_cast<TButton*>(a);
-      auto* buttonB = dynamic_cast<TButton*>(b);
-      if (!buttonA || !buttonB) return !buttonA && buttonB;
-      return buttonA->TabOrder() < buttonB->TabOrder();
-    });
-    for (TControl* control : controls) {
+    for (TControl* control : parent.ControlsInMakingOrder()) {
       HWND window = CreateControl(*control, parentWindow);
       if (!window) continue;
       Remember(*control, window);
