@@ -31,9 +31,12 @@ TEST(HostInstructions, TheIdFlagTogglesSoCpuidIsPresent) {
   Machine& host = TheHostMachine();
   const FlagsReadings toggled = host.ToggleEflags(kIdFlag);
   EXPECT_EQ(toggled.before ^ toggled.after, kIdFlag);
+  // Between two experiments any instruction may change the status flags
+  // (carry, parity, adjust, zero, sign, overflow): 32-bit Wine's code does.
+  constexpr uint32_t kStatusFlags = 0x8D5;
   const FlagsReadings back = host.ToggleEflags(kIdFlag);
-  EXPECT_EQ(back.before, toggled.after);
-  EXPECT_EQ(back.after, toggled.before);
+  EXPECT_EQ(back.before & ~kStatusFlags, toggled.after & ~kStatusFlags);
+  EXPECT_EQ(back.after & ~kStatusFlags, toggled.before & ~kStatusFlags);
 }
 
 TEST(HostInstructions, CpuidNamesAVendorAndAFamily) {

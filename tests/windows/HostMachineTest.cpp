@@ -45,6 +45,8 @@ std::string VendorOf(const CpuidAnswer& leaf0) {
 }
 
 TEST(WindowsHost, TheProcessorsVendorIsTheRegistrysVendorIdentifier) {
+  // Wine fills the registry from this machine's processor, not the emulator's.
+  if (test::Emulated()) GTEST_SKIP() << "the emulated processor is not this machine's";
   const std::vector<BYTE> vendor = ProcessorKeyValue("VendorIdentifier", REG_SZ);
   ASSERT_FALSE(vendor.empty()) << "no VendorIdentifier in the registry";
   const std::string text(reinterpret_cast<const char*>(vendor.data()));
@@ -96,7 +98,11 @@ TEST(WindowsHost, MemoryAndSystemInformationAreWindowsOwn) {
   const MemoryFacts memory = TheHostMachine().MemoryStatus();
   EXPECT_EQ(memory.totalPhys, status.ullTotalPhys);
   EXPECT_EQ(memory.totalVirtual, status.ullTotalVirtual);
-  EXPECT_LE(memory.availPhys, memory.totalPhys);
+  // As sane as Windows' own figures: 32-bit Wine caps the total at what a
+  // 32-bit program could use, but not what is available.
+  if (status.ullAvailPhys <= status.ullTotalPhys) {
+    EXPECT_LE(memory.availPhys, memory.totalPhys);
+  }
 
   SYSTEM_INFO info{};
   GetSystemInfo(&info);
