@@ -5,7 +5,6 @@
 // printable ASCII that gives back exactly the bytes it shows.
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,15 +56,14 @@ std::string Unescaped(const std::string& shown) {
   return bytes;
 }
 
-// A file name given as its own argument must not look like an option, unless
-// "--" stood before it.
-void CheckFileName(const std::vector<std::string>& arguments, const std::string& option,
-                   const std::optional<std::string>& file) {
-  if (!file) return;
-  if (file->empty()) Fail(option + " took an empty file name");
+// A command that parsed took no option as a file name: an option followed by
+// an argument that begins with a hyphen is an error, unless "--" parts them.
+void CheckFileNames(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i + 1 < arguments.size(); ++i) {
-    if (arguments[i] != option || arguments[i + 1] != *file) continue;
-    if (file->size() > 1 && file->front() == '-') Fail(option + " took an option: " + *file);
+    if (arguments[i] != "--record" && arguments[i] != "--replay") continue;
+    const std::string& next = arguments[i + 1];
+    if (next == "--" && i + 2 < arguments.size()) continue;
+    if (next.size() > 1 && next.front() == '-') Fail(arguments[i] + " took an option: " + next);
   }
 }
 
@@ -98,7 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!PrintableAscii(err.str())) Fail("a message steers the terminal: " + err.str());
     return 0;
   }
-  CheckFileName(arguments, "--record", command.options.recordFile);
-  CheckFileName(arguments, "--replay", command.options.replayFile);
+  if ((command.options.recordFile && command.options.recordFile->empty()) ||
+      (command.options.replayFile && command.options.replayFile->empty())) {
+    Fail("an empty file name was taken");
+  }
+  CheckFileNames(arguments);
   return 0;
 }

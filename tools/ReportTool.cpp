@@ -37,10 +37,11 @@ Options:
                  answer of a leaf listed twice wins), as --record writes it.
                  A file without CPUID lines, an empty one too, is a
                  processor without CPUID. FILE must be a regular file; a
-                 line of more than 4096 bytes is refused at once. Its clocks are virtual: nothing
-                 waits. The operating system (version, memory, names) stays
-                 this machine's; the registry's processor key holds the
-                 recorded vendor id and the --mhz figure.
+                 line of more than 4096 bytes is refused at once. Its
+                 clocks are virtual: nothing waits. The operating system
+                 (version, memory, names) stays this machine's; the
+                 registry's processor key holds the recorded vendor id and
+                 the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
   --json         Print one JSON object instead: "controls", the name, caption
@@ -69,7 +70,9 @@ report (the file could not be read or is malformed, start-up ended in an
 error, the output failed) or no recording (the file could not be written);
 2 the command line was wrong. Errors go to standard error; a report is
 printed whole or not at all. On a terminal, every byte of a report line
-outside printable ASCII is shown as \xNN; a file or a pipe gets the bytes.
+outside printable ASCII, and a backslash, is shown as \xNN, and so is every
+byte outside printable ASCII of a name in a message; a file or a pipe gets
+the bytes.
 )";
 
 // "--name value" or "--name=value": the value, taking the next argument when needed.
