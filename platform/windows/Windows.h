@@ -20,4 +20,8 @@ namespace quarzel::windows {
 // without the line break at their end.
 std::string SystemWords(unsigned long errorCode);
 
+// Whether `name` names a device ("NUL", "CON", "COM1", in any folder and,
+// on older Windows, with any extension): its full path is then the device's.
+bool IsDeviceName(const std::string& name);
+
 }  // namespace quarzel::windows
