@@ -147,10 +147,13 @@ build() {
   (cd "$out" && LC_ALL=C ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
 }
 
+# A release that fails half way leaves nothing behind in artifacts/.
 release=$root/artifacts/release
-rm -rf "$release"
-mkdir -p "$release"
-build "$release" "$work/first"
+rm -rf "$release" "$root/artifacts/release-again"
+mkdir "$work/release"
+build "$work/release" "$work/first"
+mkdir -p "$root/artifacts"
+mv "$work/release" "$release"
 (cd "$release" && ls -l --time-style=+ | sed 's/^/release: /' && cat SHA256SUMS)
 $check || exit 0
 
@@ -158,7 +161,6 @@ again=$work/again
 mkdir "$again"
 build "$again" "$work/second-build"
 if ! cmp -s "$release/SHA256SUMS" "$again/SHA256SUMS"; then
-  rm -rf "$root/artifacts/release-again"
   cp -r "$again" "$root/artifacts/release-again"
   echo "release: two builds of ${commit:0:7} differ in:" >&2
   diff "$release/SHA256SUMS" "$again/SHA256SUMS" | sed -n 's/^< [0-9a-f]*  /  /p' >&2
