@@ -2,6 +2,7 @@
 # metadata and the icon, as SVG and as PNG renditions made from it here; and
 # the rendition the program gives its own windows, QUARZEL_WINDOW_ICON: raw
 # pixels of four bytes (red, green, blue, alpha), QUARZEL_WINDOW_ICON_SIZE square.
+# The PNG files carry no time of their making, so every build makes the same bytes.
 include(GNUInstallDirs)
 set(data ${CMAKE_CURRENT_SOURCE_DIR}/data)
 install(FILES ${data}/${QUARZEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -17,7 +18,7 @@ foreach(size 48 128 256)
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory icons/${size}x${size}
     COMMAND ${QUARZEL_IMAGEMAGICK} -background none ${data}/${QUARZEL_APP_ID}.svg
-            -resize ${size}x${size} -depth 8 ${png}
+            -resize ${size}x${size} -depth 8 -define png:exclude-chunks=date,time ${png}
     DEPENDS ${data}/${QUARZEL_APP_ID}.svg
     COMMENT "Rendering the ${size}x${size} icon"
     VERBATIM)

@@ -1,10 +1,15 @@
 # The program's version record, kept in this one place. The Linux program
 # carries it in a section of its own (VersionResource.cpp.in); the Windows
-# program's version resource is made from the same variables.
+# program's version resource is made from the same variables. It is read
+# before project(), which takes its version from here, and by
+# scripts/release.sh, which names the release after it.
+
+# The version, four numbers.
+set(QUARZEL_VERSION 0.0.0.54)
 
 # The fixed part: file and product version as four numbers, and its flags.
-set(QUARZEL_FIXED_FILE_VERSION "${PROJECT_VERSION}")
-set(QUARZEL_FIXED_PRODUCT_VERSION "${PROJECT_VERSION}")
+set(QUARZEL_FIXED_FILE_VERSION "${QUARZEL_VERSION}")
+set(QUARZEL_FIXED_PRODUCT_VERSION "${QUARZEL_VERSION}")
 set(QUARZEL_PRERELEASE ON)
 
 # The string table is Danish (0406) in code page 1252 (04E4).
@@ -18,7 +23,7 @@ set(QUARZEL_PRODUCT_VERSION "1.0.0.0")
 set(QUARZEL_VERSION_STRINGS
   "CompanyName="
   "FileDescription="
-  "FileVersion=${PROJECT_VERSION}"
+  "FileVersion=${QUARZEL_VERSION}"
   "InternalName="
   "LegalCopyright=Copyright (C) the Quarzel authors"
   "LegalTrademarks="

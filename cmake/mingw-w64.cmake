@@ -18,4 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libgcc, libstdc++ (and winpthread) linked in: the programs import nothing but
 # Windows' own DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+#
+# The same source builds the same bytes in any folder at any time: no build
+# path in the programs (__FILE__, debugging information) and no link time in
+# the PE header.
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")

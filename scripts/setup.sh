@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Quarzel
 # need, and only those that are missing. Safe to run again and again.
-# `setup.sh package` adds what building and checking the Debian package needs.
+# `setup.sh package` adds what building and checking the Debian package needs,
+# `setup.sh release` that and what scripts/release.sh needs.
 set -euo pipefail
 
 packages=(
@@ -16,15 +17,20 @@ packages=(
   mingw-w64 wine64                       # the Windows programs, and running them here
   libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh)
 )
+package=(
+  debhelper dpkg-dev lintian             # building the package and checking it
+  autopkgtest                            # running the package's tests on this machine
+  xauth                                  # xvfb-run, which the package's window test uses
+)
 case ${1:-} in
   "") ;;
-  package)
-    packages+=(
-      debhelper dpkg-dev lintian         # building the package and checking it
-      autopkgtest                        # running the package's tests on this machine
-      xauth                              # xvfb-run, which the package's window test uses
+  package) packages+=("${package[@]}") ;;
+  release)
+    packages+=("${package[@]}"
+      zip unzip                          # the Windows ZIPs, and unpacking them to check
+      diffoscope-minimal                 # showing how two builds differ
     ) ;;
-  *) echo "usage: setup.sh [package]" >&2; exit 2 ;;
+  *) echo "usage: setup.sh [package|release]" >&2; exit 2 ;;
 esac
 
 missing=()
