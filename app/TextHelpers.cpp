@@ -25,8 +25,8 @@ std::string WithUserSeparator(std::string text) {
 // decimal exponent of the first one.
 void SignificantDigits(double value, std::string& digits, int& exponent) {
   char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific, 14).ptr;
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
   const std::string text(buffer, end);  // d.dddddddddddddde+xx
   digits = text.substr(0, 1) + text.substr(2, 14);
   exponent = std::atoi(text.c_str() + 17);

@@ -20,4 +20,7 @@ namespace quarzel::windows {
 // without the line break at their end.
 std::string SystemWords(unsigned long errorCode);
 
+// Raises the registry class's error with this message.
+[[noreturn]] void RaiseRegistryError(const std::string& message);
+
 }  // namespace quarzel::windows
