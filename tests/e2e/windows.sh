@@ -52,6 +52,8 @@ splash_id=$(window_of "$splash")
 [[ $(field "$splash" width)x$(field "$splash" height) == 297x237 ]] ||
   fail "splash client area is not 297 x 237: $splash"
 [[ $(field "$splash" state) == *_NET_WM_STATE_ABOVE* ]] || fail "splash does not stay on top: $splash"
+[[ $(field "$splash" state) == *_NET_WM_STATE_SKIP_TASKBAR* ]] || fail "splash is listed in the taskbar: $splash"
+[[ $(field "$splash" type) == _NET_WM_WINDOW_TYPE_SPLASH ]] || fail "splash is no splash window: $splash"
 # Motif hints: functions and decorations given; move only; border and title only.
 [[ $(field "$splash" motif) == 3,4,10 ]] || fail "splash has border icons: $splash"
 [[ $(field "$splash" x),$(field "$splash" y) == $(((1024 - 297) / 2)),$(((768 - 237) / 2)) ]] ||
