@@ -64,6 +64,14 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 fi
+# Wine's own fonts (fonts-wine): the caption buttons are drawn with Marlett
+# and the registry names "MS Sans Serif" as sserife.fon, both looked for in
+# the prefix's Fonts folder; this Wine does not look in its data folder, and
+# the TrueType "MS Sans Serif" there is only the source of the bitmap font,
+# which Wine skips.
+for font in /usr/share/wine/fonts/*; do
+  ln -sfn "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
 
