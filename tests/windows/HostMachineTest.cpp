@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,6 +118,10 @@ std::string Ansi(const std::wstring& text) {
 }
 
 TEST_F(OwnRegistryKey, LongNonAsciiNamesAndTextsAreReadWhole) {
+  // Run by multibyte.sh in the Japanese code page too.
+  if (const char* wanted = std::getenv("QUARZEL_CODE_PAGE")) {
+    ASSERT_EQ(GetACP(), std::stoul(wanted)) << "not the code page asked for";
+  }
   // In a multi-byte code page each of these takes more ANSI bytes than the
   // UTF-16 units the key's longest name and value are counted in.
   std::wstring text;
