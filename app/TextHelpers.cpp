@@ -25,8 +25,8 @@ std::string WithUserSeparator(std::string text) {
 // decimal exponent of the first one.
 void SignificantDigits(double value, std::string& digits, int& exponent) {
   char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific, 14).ptr;
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
   const std::string text(buffer, end);  // d.dddddddddddddde+xx
   digits = text.substr(0, 1) + text.substr(2, 14);
   exponent = std::atoi(text.c_str() + 17);
@@ -79,6 +79,11 @@ std::string FloatText(double value) { return WithUserSeparator(GeneralFormat(val
 std::string FloatText(float value) { return FloatText(static_cast<double>(value)); }
 
 std::string FormatMegabytes(int32_t kilobytes) {
+  // Six characters hold every figure below 10000 MB with at least one
+  // decimal; from there on the cut would leave a dangling point or drop a
+  // digit of the whole number, so larger figures are whole megabytes.
+  constexpr int32_t kWholeFrom = 10000 * 1024;
+  if (kilobytes >= kWholeFrom) return std::to_string(kilobytes / 1024);
   return CutText(FloatText(static_cast<double>(kilobytes) / 1024.0), 6);
 }
 

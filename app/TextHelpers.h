@@ -16,7 +16,8 @@ std::string CutText(const std::string& text, int count);
 std::string FloatText(double value);
 std::string FloatText(float value);
 
-// Kilobytes as megabytes: the exact quotient in FloatText, cut to 6 characters.
+// Kilobytes as megabytes: the exact quotient in FloatText, cut to 6
+// characters; from 10000 MB the whole number of megabytes.
 std::string FormatMegabytes(int32_t kilobytes);
 
 // "%7.3f" with the decimal separator of the user's regional settings.

@@ -12,6 +12,11 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (Renderer* renderer = CurrentRenderer()) renderer->TitleChanged(title);
+}
+
 void TApplication::Run() {
   if (mainForm_) mainForm_->Show();
   if (Renderer* renderer = CurrentRenderer()) {

@@ -18,7 +18,7 @@ class TApplication : public TComponent {
 
   void Initialize() {}
   const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title) { title_ = title; }
+  void SetTitle(const std::string& title);
 
   // Creates a form owned by the application; the first one becomes the
   // main form.

@@ -70,6 +70,8 @@ class Renderer {
   // Handles events until `done` says so.
   virtual void RunMessageLoop(const std::function<bool()>& done) = 0;
   virtual TSize MeasureText(const std::string& text, const TFont& font) = 0;
+  // The application title changed.
+  virtual void TitleChanged(const std::string& title) = 0;
 };
 
 // The renderer in use; null when there is no display.

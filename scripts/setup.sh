@@ -14,7 +14,8 @@ packages=(
   g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
   appstream desktop-file-utils           # checking the installed desktop metadata
   locales                                # locale sources: the decimal-comma test builds one
-  mingw-w64 wine64                       # the Windows programs, and running them here
+  mingw-w64 wine64 fonts-wine            # the Windows programs, and running them here with
+                                         # the fonts Windows draws its windows with
   libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh)
 )
 package=(

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -45,40 +46,75 @@ HKEY RootHandle(RegistryRoot root) {
   return nullptr;
 }
 
+// An open registry key, closed however its reading ends.
+class OpenKey {
+ public:
+  explicit OpenKey(HKEY key) : key_(key) {}
+  ~OpenKey() { ::RegCloseKey(key_); }
+  OpenKey(const OpenKey&) = delete;
+  OpenKey& operator=(const OpenKey&) = delete;
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_;
+};
+
+[[noreturn]] void RaiseRegistryError(const std::string& what, LONG result) {
+  windows::RaiseRegistryError(what + ": " + windows::SystemWords(static_cast<DWORD>(result)));
+}
+
 // A value as the registry holds it: texts without their closing NULs,
-// numbers as numbers, everything else as its bytes.
+// numbers as numbers, everything else as its bytes. An integer of another
+// size than four bytes is no integer the program can read: it stays bytes,
+// so that reading it raises the registry's error instead of giving 0.
 RegistryValue ValueOf(DWORD type, const std::vector<BYTE>& data, DWORD size) {
   RegistryValue value;
   value.type = type;
-  if (type == REG_DWORD && size >= sizeof(DWORD)) {
+  if (type == REG_DWORD && size == sizeof(DWORD)) {
     value.number = static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16) |
                    static_cast<uint32_t>(data[3]) << 24;
     return value;
   }
+  if (type == REG_DWORD) value.type = REG_BINARY;
   value.text.assign(reinterpret_cast<const char*>(data.data()), size);
   const size_t end = value.text.find('\0');
   if ((type == REG_SZ || type == REG_EXPAND_SZ) && end != std::string::npos) value.text.resize(end);
   return value;
 }
 
-RegistryKeyValues ValuesOf(HKEY key) {
-  RegistryKeyValues values;
+// The key's counts are of UTF-16 units and bytes, not of the ANSI bytes the
+// names and texts take in a multi-byte code page: buffers grow until the
+// value fits.
+RegistryKeyValues ValuesOf(HKEY key, const std::string& path) {
   DWORD count = 0;
   DWORD longestName = 0;
   DWORD longestData = 0;
-  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                       &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
-    return values;
+  if (const LONG result =
+          ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                             &longestName, &longestData, nullptr, nullptr);
+      result != ERROR_SUCCESS) {
+    RaiseRegistryError("Registry key '" + path + "' cannot be read", result);
   }
   std::vector<char> name(longestName + 1);
   std::vector<BYTE> data(longestData + 1);
+  RegistryKeyValues values;
   for (DWORD index = 0; index < count; ++index) {
-    DWORD nameLength = static_cast<DWORD>(name.size());
-    DWORD type = 0;
-    DWORD size = static_cast<DWORD>(data.size());
-    const LONG result =
-        RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
-    if (result != ERROR_SUCCESS) continue;  // changed meanwhile, or too long: not readable now
+    LONG result = ERROR_MORE_DATA;
+    DWORD nameLength = 0, type = 0, size = 0;
+    for (int attempt = 0; result == ERROR_MORE_DATA && attempt < 8; ++attempt) {
+      if (attempt > 0) {
+        name.resize(name.size() * 2);
+        data.resize(std::max<size_t>(data.size() * 2, size));
+      }
+      nameLength = static_cast<DWORD>(name.size());
+      size = static_cast<DWORD>(data.size());
+      result =
+          ::RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+    }
+    if (result == ERROR_NO_MORE_ITEMS) break;  // values deleted meanwhile
+    if (result != ERROR_SUCCESS) {
+      RaiseRegistryError("A value of registry key '" + path + "' cannot be read", result);
+    }
     values[std::string(name.data(), nameLength)] = ValueOf(type, data, size);
   }
   return values;
@@ -91,6 +127,61 @@ bool IsGraphicalProgram() {
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
   return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
+BOOL CALLBACK AddThreadWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ThreadWindows() {
+  std::vector<HWND> windows;
+  ::EnumThreadWindows(::GetCurrentThreadId(), AddThreadWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// The box's owner: the active window, or else the window that holds the
+// program's taskbar button (shown, and owned by nobody).
+HWND MessageBoxOwner(const std::vector<HWND>& windows) {
+  if (HWND active = ::GetActiveWindow()) return active;
+  for (HWND window : windows) {
+    if (::IsWindowVisible(window) && !::GetWindow(window, GW_OWNER)) return window;
+  }
+  return nullptr;
+}
+
+// A message box as the toolkit shows one: owned by the active window and
+// modal to the whole program (every other window disabled while it is up, so
+// no second box can be stacked by clicking behind it), and never under a
+// window that stays on top: those step back while it is up.
+int ShowModalMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+  const std::vector<HWND> windows = ThreadWindows();
+  HWND owner = MessageBoxOwner(windows);
+  std::vector<HWND> disabled, topmost;
+  for (HWND window : windows) {
+    if (!::IsWindowVisible(window)) continue;
+    if (::GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+      topmost.push_back(window);
+      ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    // The box disables its owner itself, and enables it again in time for
+    // the owner to be active when the box is gone.
+    if (window != owner && ::IsWindowEnabled(window)) {
+      disabled.push_back(window);
+      ::EnableWindow(window, FALSE);
+    }
+  }
+  const int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), type);
+  for (HWND window : disabled) {
+    if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+  }
+  for (HWND window : topmost) {
+    if (::IsWindow(window)) {
+      ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+  return answer;
 }
 
 }  // namespace
@@ -233,9 +324,8 @@ std::optional<RegistryKeyValues> HostMachine::RegistryKey(RegistryRoot root,
   if (::RegOpenKeyExA(RootHandle(root), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  RegistryKeyValues values = ValuesOf(key);
-  ::RegCloseKey(key);
-  return values;
+  const OpenKey open(key);
+  return ValuesOf(open.get(), path);
 }
 
 char HostMachine::DecimalSeparator() {
@@ -247,7 +337,7 @@ char HostMachine::DecimalSeparator() {
 
 int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption,
                                 uint32_t type) {
-  if (IsGraphicalProgram()) return ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+  if (IsGraphicalProgram()) return ShowModalMessageBox(text, caption, type);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   return 0;
 }

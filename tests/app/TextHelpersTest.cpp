@@ -38,12 +38,24 @@ TEST(TextHelpers, FloatTextIsTheGeneralFormat) {
 TEST(TextHelpers, FormatMegabytes) {
   SimulatedMachine machine;
   ScopedMachine installed(machine);
+  // clang-format off
   const std::pair<int32_t, const char*> cases[] = {
-      {65536, "64"},     {700, "0.6835"}, {1000, "0.9765"},
-      {512, "0.5"},      {0, "0"},
-      {1048048, "1023.4"},  // 1023.484375 MB
-      {2147483647, "209715"},
+    // kilobytes    text
+    {0,             "0"},
+    {512,           "0.5"},
+    {700,           "0.6835"},   // 0.68359375 cut
+    {1000,          "0.9765"},
+    {1023,          "0.9990"},
+    {65536,         "64"},
+    {1048048,       "1023.4"},   // 1023.484375 MB
+    {4194303,       "4095.9"},   // the most a 32-bit system reported
+    {10239999,      "9999.9"},   // the last figure with a decimal
+    {10240000,      "10000"},    // whole megabytes from here: no dangling point
+    {25165824,      "24576"},    // 24 GB
+    {1073741824,    "1048576"},  // 1 TB: no digit lost
+    {2147483647,    "2097151"},  // the most the memory figures carry
   };
+  // clang-format on
   for (auto [kb, text] : cases) EXPECT_EQ(FormatMegabytes(kb), text) << kb;
 }
 
@@ -51,7 +63,7 @@ TEST(TextHelpers, SpeedTextIsSevenPointThreeCutToEight) {
   SimulatedMachine machine;
   ScopedMachine installed(machine);
   const std::pair<double, const char*> cases[] = {
-      {451.0312, "451.031"}, {66.6667, " 66.667"}, {1003.25, "1003.250"},
+      {451.0312, "451.031"},    {66.6667, " 66.667"}, {1003.25, "1003.250"},
       {12345.6789, "12345.67"}, {0.0, "  0.000"},
   };
   for (auto [mhz, text] : cases) EXPECT_EQ(CutText(FixedSpeedText(mhz), 8), text) << mhz;

@@ -30,7 +30,6 @@ watch_windows
 # Starts quarzel in a fresh folder, with $@ as its arguments; sets $program and
 # $since, so that the map events looked at are this run's.
 start() {
-  local folder
   folder=$(mktemp -d "$work/run.XXXX")
   mark_events
   launch "$folder" "$folder/output" "$@"
@@ -52,6 +51,8 @@ splash_id=$(window_of "$splash")
 [[ $(field "$splash" width)x$(field "$splash" height) == 297x237 ]] ||
   fail "splash client area is not 297 x 237: $splash"
 [[ $(field "$splash" state) == *_NET_WM_STATE_ABOVE* ]] || fail "splash does not stay on top: $splash"
+[[ $(field "$splash" state) == *_NET_WM_STATE_SKIP_TASKBAR* ]] || fail "splash is listed in the taskbar: $splash"
+[[ $(field "$splash" type) == _NET_WM_WINDOW_TYPE_SPLASH ]] || fail "splash is no splash window: $splash"
 # Motif hints: functions and decorations given; move only; border and title only.
 [[ $(field "$splash" motif) == 3,4,10 ]] || fail "splash has border icons: $splash"
 [[ $(field "$splash" x),$(field "$splash" y) == $(((1024 - 297) / 2)),$(((768 - 237) / 2)) ]] ||
@@ -80,6 +81,12 @@ sleep 0.5 # let the first paint of the main window reach the server
 import -window root "$artifacts/windows-screen.png"
 import -window "$main_id" "$artifacts/windows-main.png"
 echo "screenshots: $artifacts/windows-screen.png $artifacts/windows-main.png"
+
+# The keyboard: "Infofile" has the focus when the window gets it, Tab goes
+# round the three buttons, Space presses the focused one.
+xdotool windowfocus --sync "$main_id"
+xdotool key --delay 100 Tab Tab Tab space
+within 10 test -s "$folder/info.txt" || fail "Tab three times and Space did not press Infofile"
 
 # "Exit" is at 248,80 in the window's client area.
 client_origin "$main_id"

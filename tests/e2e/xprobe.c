@@ -49,13 +49,14 @@ static void print_size_hints(Display *display, Window window) {
   if (hints.flags & PMaxSize) printf(" max=%dx%d", hints.max_width, hints.max_height);
 }
 
-static void print_state(Display *display, Window window) {
+/* An atom list property as " field=NAME,NAME". */
+static void print_atoms(Display *display, Window window, const char *field, const char *property) {
   Atom type;
   int format;
   unsigned long count, after;
   unsigned char *data = NULL;
-  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-  printf(" state=");
+  Atom state = XInternAtom(display, property, False);
+  printf(" %s=", field);
   if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
                          &after, &data) == Success && data) {
     for (unsigned long i = 0; i < count; ++i) {
@@ -97,7 +98,8 @@ static int watch(Display *display) {
         print_title(display, event.xmap.window);
         print_geometry(display, event.xmap.window);
         print_size_hints(display, event.xmap.window);
-        print_state(display, event.xmap.window);
+        print_atoms(display, event.xmap.window, "state", "_NET_WM_STATE");
+        print_atoms(display, event.xmap.window, "type", "_NET_WM_WINDOW_TYPE");
         print_motif(display, event.xmap.window);
         printf("\n");
         XUngrabServer(display);

@@ -28,8 +28,9 @@ class RecordingRenderer : public Renderer {
   TSize MeasureText(const std::string& text, const TFont&) override {
     return {5 * static_cast<int>(text.size()), 13};
   }
+  void TitleChanged(const std::string& title) override { titles.push_back(title); }
 
-  std::vector<std::string> shown, hidden, painted, changed;
+  std::vector<std::string> shown, hidden, painted, changed, titles;
   std::vector<TForm*> destroyed;
   bool doneWhenLoopStarted = false;
 };
@@ -159,6 +160,8 @@ TEST_F(ToolkitTest, AnErrorInOnCreateIsShownAndConstructionGoesOn) {
   EXPECT_EQ(machine.messageBoxes[0].text, "Invalid value for registry entry.");
   EXPECT_EQ(machine.messageBoxes[0].caption, "Quarzel");
   EXPECT_EQ(machine.messageBoxes[0].type, MB_OK | MB_ICONERROR);
+  // The title reaches the screen too: on Windows it is the taskbar button's.
+  EXPECT_EQ(renderer.titles, std::vector<std::string>{"Quarzel"});
 }
 
 TEST_F(ToolkitTest, WithoutAnApplicationTheErrorBoxCarriesTheProductName) {

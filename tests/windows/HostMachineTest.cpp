@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +73,81 @@ TEST(WindowsHost, TheRegistryClassReadsRealKeysAndCreatesNone) {
   EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quarzel test key that does not exist", 0,
                           KEY_READ, &key),
             ERROR_SUCCESS);
+}
+
+// A key of the test's own under HKEY_CURRENT_USER, with values written as
+// Windows programs write them; it and only it is deleted afterwards.
+class OwnRegistryKey : public testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = "Software\\Quarzel test " + std::to_string(GetCurrentProcessId());
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    for (const std::wstring& name : names_) RegDeleteValueW(key_, name.c_str());
+    RegCloseKey(key_);
+    RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
+  }
+  void Write(const std::wstring& name, DWORD type, const void* data, size_t size) {
+    names_.push_back(name);
+    ASSERT_EQ(RegSetValueExW(key_, name.c_str(), 0, type, static_cast<const BYTE*>(data),
+                             static_cast<DWORD>(size)),
+              ERROR_SUCCESS);
+  }
+  TRegistry& Opened() {
+    registry_.SetRootKey(RegistryRoot::CurrentUser);
+    EXPECT_TRUE(registry_.OpenKey("\\" + path_, false));
+    return registry_;
+  }
+
+  std::string path_;
+  HKEY key_ = nullptr;
+  std::vector<std::wstring> names_;
+  TRegistry registry_;
+};
+
+// The ANSI text of a UTF-16 one, as the ANSI registry calls give it.
+std::string Ansi(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), size, nullptr, nullptr);
+  ansi.resize(static_cast<size_t>(size - 1));
+  return ansi;
+}
+
+TEST_F(OwnRegistryKey, LongNonAsciiNamesAndTextsAreReadWhole) {
+  // Run by multibyte.sh in the Japanese code page too.
+  if (const char* wanted = std::getenv("QUARZEL_CODE_PAGE")) {
+    ASSERT_EQ(GetACP(), std::stoul(wanted)) << "not the code page asked for";
+  }
+  // In a multi-byte code page each of these takes more ANSI bytes than the
+  // UTF-16 units the key's longest name and value are counted in.
+  std::wstring text;
+  for (int i = 0; i < 500; ++i) text += L"\u00e9\u4e2d\u0416";
+  const std::wstring name = L"Name \u00e9\u4e2d\u0416\u00e9\u4e2d\u0416";
+  Write(name, REG_SZ, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  Write(L"Plain", REG_SZ, L"plain", sizeof L"plain");
+  TRegistry& registry = Opened();
+  EXPECT_EQ(registry.ReadString(Ansi(name)), Ansi(text)) << "code page " << GetACP();
+  EXPECT_EQ(registry.ReadString("plain"), "plain");
+}
+
+TEST_F(OwnRegistryKey, IntegersOfAnotherSizeOrTypeRaise) {
+  const DWORD number = 0x12345678;
+  const WORD half = 0x1234;
+  const ULONGLONG wide = 0x1122334455667788ULL;
+  Write(L"Number", REG_DWORD, &number, sizeof number);
+  Write(L"Half", REG_DWORD, &half, sizeof half);
+  Write(L"Wide", REG_QWORD, &wide, sizeof wide);
+  Write(L"Empty", REG_DWORD, nullptr, 0);
+  TRegistry& registry = Opened();
+  EXPECT_EQ(registry.ReadInteger("Number"), 0x12345678);
+  for (const char* name : {"Half", "Wide", "Empty"}) {
+    EXPECT_THROW(registry.ReadInteger(name), ERegistryException) << name;
+    EXPECT_THROW(registry.ReadString(name), ERegistryException) << name;
+  }
 }
 
 TEST(WindowsHost, ClocksAreWindowsOwn) {

@@ -18,6 +18,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t
 struct WindowHints {
   bool stayOnTop = false;
   bool borderIcons = true;  // false: a title bar without system menu or boxes
+  bool splash = false;      // a splash window, with no taskbar entry of its own
 };
 
 // Shows `window` for the first time with hints that window managers read only

@@ -175,8 +175,11 @@ class FltkRenderer : public Renderer {
       window->show();
       return;
     }
-    const WindowHints hints{form.FormStyle() == TFormStyle::fsStayOnTop,
-                            (form.BorderIcons() & biSystemMenu) != 0};
+    WindowHints hints{form.FormStyle() == TFormStyle::fsStayOnTop,
+                      (form.BorderIcons() & biSystemMenu) != 0};
+    // A form that stays on top and cannot be closed, moved back or minimised
+    // is a splash window: shown while the program starts, never listed.
+    hints.splash = hints.stayOnTop && !hints.borderIcons;
     if (hints.stayOnTop || !hints.borderIcons) {
       ShowWithHints(*window, hints);
     } else {
@@ -189,6 +192,10 @@ class FltkRenderer : public Renderer {
       found->second.widget->take_focus();
     }
   }
+
+  // X11 lists each window under its own title; there is no application
+  // window to caption.
+  void TitleChanged(const std::string&) override {}
 
   void HideForm(TForm& form) override {
     if (auto found = windows_.find(&form); found != windows_.end()) found->second->hide();

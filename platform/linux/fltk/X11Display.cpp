@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/Host.h"
 #include "platform/linux/HostMachine.h"
@@ -69,10 +70,19 @@ void ShowWithHints(Fl_Window& window, WindowHints hints) {
   XGrabServer(fl_display);
   window.show();
   const Window xid = fl_xid(&window);
-  if (hints.stayOnTop) {
-    Atom above = XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False);
+  std::vector<Atom> states;
+  if (hints.stayOnTop) states.push_back(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+  if (hints.splash) {
+    // Window managers list the program once, as "Quarzel", not its splash.
+    states.push_back(XInternAtom(fl_display, "_NET_WM_STATE_SKIP_TASKBAR", False));
+    Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+    XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+  }
+  if (!states.empty()) {
     XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&above), 1);
+                    PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
   }
   if (!hints.borderIcons) {
     // Motif hints: flags (functions, decorations), functions (move only),

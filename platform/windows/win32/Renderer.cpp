@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Host.h"
 #include "platform/windows/Windows.h"
@@ -17,6 +18,7 @@ namespace quarzel {
 
 namespace {
 
+constexpr char kApplicationClass[] = "QuarzelApplication";
 constexpr char kFormClass[] = "QuarzelForm";
 constexpr char kPanelClass[] = "QuarzelPanel";
 constexpr char kImageClass[] = "QuarzelImage";
@@ -109,20 +111,36 @@ Win32Renderer* TheRenderer();
 class Win32Renderer : public Renderer {
  public:
   Win32Renderer() {
-    RegisterClass(kFormClass, FormProc, LoadIconA(Instance(), MAKEINTRESOURCEA(kMainIcon)));
+    const HICON icon = LoadIconA(Instance(), MAKEINTRESOURCEA(kMainIcon));
+    RegisterClass(kApplicationClass, ApplicationProc, icon);
+    RegisterClass(kFormClass, FormProc, icon);
     RegisterClass(kPanelClass, PanelProc, nullptr);
     RegisterClass(kImageClass, ImageProc, nullptr);
+    // The application window: the program's one taskbar button, captioned
+    // with the application title, and the owner of every form, so that no
+    // form gets a button of its own. It has no size, so it is never seen.
+    application_ = CreateWindowExA(
+        0, kApplicationClass, QUARZEL_PRODUCT, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+        nullptr, Instance(), nullptr);
   }
 
   void ShowForm(TForm& form) override {
     HWND window = Realise(form);
-    ShowWindow(window, SW_SHOW);
+    if (!IsWindowVisible(application_)) ShowWindow(application_, SW_SHOWNA);
+    // A form that opens has its first button focused, as a dialog does.
     const std::vector<TButton*> focusOrder = form.FocusOrder();
     if (!focusOrder.empty()) {
       if (auto found = windows_.find(focusOrder.front()); found != windows_.end()) {
-        SetFocus(found->second);
+        focused_[window] = found->second;
       }
     }
+    ShowWindow(window, SW_SHOW);
+    RestoreFocus(window);
+  }
+
+  void TitleChanged(const std::string& title) override {
+    SetWindowTextA(application_, title.c_str());
   }
 
   void HideForm(TForm& form) override {
@@ -190,6 +208,53 @@ class Win32Renderer : public Renderer {
     return found == controls_.end() ? nullptr : found->second;
   }
 
+  // Keyboard focus as dialogs keep it: the control that had it when the form
+  // was left gets it back when the form is active again.
+  void SaveFocus(HWND form) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(form, focus)) focused_[form] = focus;
+  }
+
+  void RestoreFocus(HWND form) {
+    if (GetActiveWindow() != form) return;
+    HWND focus = nullptr;
+    if (auto found = focused_.find(form); found != focused_.end()) focus = found->second;
+    if (!focus || !IsChild(form, focus) || !IsWindowEnabled(focus) || !IsWindowVisible(focus)) {
+      focus = GetNextDlgTabItem(form, nullptr, FALSE);
+    }
+    SetFocus(focus ? focus : form);
+  }
+
+  // Minimising a form minimises the program, taskbar button and all: its
+  // forms are hidden until the button restores it.
+  void MinimiseApplication() {
+    minimised_.clear();
+    for (const auto& [control, window] : windows_) {
+      if (dynamic_cast<TForm*>(control) && IsWindowVisible(window)) {
+        minimised_.push_back(window);
+        ShowWindow(window, SW_HIDE);
+      }
+    }
+    ShowWindow(application_, SW_MINIMIZE);
+  }
+
+  void RestoreApplication() {
+    for (HWND window : minimised_) ShowWindow(window, SW_SHOWNA);
+    minimised_.clear();
+    ActivateLastForm();
+  }
+
+  // The taskbar button activates the application window; the form last
+  // active (or the box it shows) takes over.
+  void ActivateLastForm() {
+    if (!lastActive_ || !IsWindowVisible(lastActive_)) return;
+    HWND target = GetLastActivePopup(lastActive_);
+    if (!IsWindowEnabled(target)) return;
+    SetActiveWindow(target);
+  }
+
+  void FormActivated(HWND form) { lastActive_ = form; }
+
  private:
   static void RegisterClass(const char* name, WNDPROC procedure, HICON icon) {
     WNDCLASSEXA kind{};
@@ -215,7 +280,7 @@ class Win32Renderer : public Renderer {
       y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     }
     HWND window = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, x, y, width,
-                                  height, nullptr, nullptr, Instance(), nullptr);
+                                  height, application_, nullptr, Instance(), nullptr);
     Remember(form, window);
     AddChildren(form, window);
     return window;
@@ -271,15 +336,23 @@ class Win32Renderer : public Renderer {
     std::erase_if(controls_, [&](const auto& entry) {
       return entry.first == window || IsChild(window, entry.first);
     });
+    focused_.erase(window);
+    std::erase(minimised_, window);
+    if (lastActive_ == window) lastActive_ = nullptr;
     DestroyWindow(window);
   }
 
+  static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM w, LPARAM l);
 
+  HWND application_ = nullptr;
+  HWND lastActive_ = nullptr;
+  std::vector<HWND> minimised_;
   std::map<TControl*, HWND> windows_;
   std::map<HWND, TControl*> controls_;
+  std::map<HWND, HWND> focused_;  // form -> the control with the focus when it was left
 };
 
 Win32Renderer* TheRenderer() {
@@ -323,10 +396,49 @@ bool CommonMessage(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& resul
   }
 }
 
+LRESULT CALLBACK Win32Renderer::ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((w & 0xFFF0) == SC_RESTORE && IsIconic(window)) {
+        DefWindowProcA(window, message, w, l);
+        TheRenderer()->RestoreApplication();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      TheRenderer()->ActivateLastForm();
+      return 0;
+    case WM_CLOSE:
+      // Closing from the taskbar closes the main form.
+      if (Application && Application->MainForm()) Application->MainForm()->Close();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, w, l);
+}
+
 LRESULT CALLBACK Win32Renderer::FormProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   LRESULT result = 0;
   if (CommonMessage(window, message, w, l, result)) return result;
   switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(w) == WA_INACTIVE) {
+        TheRenderer()->SaveFocus(window);
+      } else {
+        TheRenderer()->FormActivated(window);
+        if (!HIWORD(w)) TheRenderer()->RestoreFocus(window);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      TheRenderer()->RestoreFocus(window);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((w & 0xFFF0) == SC_MINIMIZE) {
+        TheRenderer()->MinimiseApplication();
+        return 0;
+      }
+      return DefWindowProcA(window, message, w, l);
     case WM_ERASEBKGND: {
       TForm* form = FormOf(window);
       RECT client;

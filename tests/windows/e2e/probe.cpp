@@ -9,6 +9,21 @@
 //                               origin, styles, and every control in it
 //   probe press TITLE CAPTION   clicks the button of that caption ("&" ignored)
 //   probe close TITLE           asks the window to close, as its close box does
+//   probe click TITLE CAPTION   clicks that button with the mouse, as a user does
+//   probe key TITLE TAB|RETURN  presses the key in the window, N times with a third argument
+//   probe focus TITLE           the caption of the control with the keyboard focus
+//   probe away TITLE            activates a window of the probe's own for a
+//                               moment, then the window TITLE again
+//   probe minimise TITLE        as its minimise box does
+//   probe restore               as a click on the program's taskbar button does
+//   probe boxes                 every message box: caption, its owner's title,
+//                               whether the owner is enabled, whether the box
+//                               is above every other window shown
+//   probe press-box CAPTION     clicks the button of that caption in the message box
+//
+// "watch" also prints "MS buttons TITLE|TITLE..." whenever the windows with
+// a taskbar button change: shown, owned by nobody and no tool window, or
+// asking for a button.
 // Exit code 0 when done, 1 when the window or button is not there.
 
 #include <fcntl.h>
@@ -34,7 +49,88 @@ std::string WithoutAmpersands(std::string text) {
   return text;
 }
 
-HWND TopLevel(const std::string& title) { return FindWindowA(nullptr, title.c_str()); }
+// Shown with a size: not a program's application window (which has none),
+// and not minimised (Wine's desktop draws a minimised window as a small
+// caption where Windows would show only its taskbar button).
+bool HasSize(HWND window) {
+  if (IsIconic(window)) return false;
+  RECT frame;
+  GetWindowRect(window, &frame);
+  return frame.right > frame.left && frame.bottom > frame.top;
+}
+
+bool IsMessageBox(HWND window) {
+  char kind[64] = {};
+  GetClassNameA(window, kind, sizeof kind);
+  return std::string(kind) == "#32770";
+}
+
+struct Search {
+  std::string title;
+  bool messageBox;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM search) {
+  auto* wanted = reinterpret_cast<Search*>(search);
+  if (!IsWindowVisible(window) || !HasSize(window)) return TRUE;
+  if (IsMessageBox(window) != wanted->messageBox) return TRUE;
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  if (wanted->title != text) return TRUE;
+  wanted->found = window;
+  return FALSE;
+}
+
+// The window of that title the user sees: shown, with a size; a message box
+// only when no other window has the title (a box is captioned with the
+// program's title).
+HWND TopLevel(const std::string& title) {
+  for (const bool messageBox : {false, true}) {
+    Search search{title, messageBox};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+  }
+  return nullptr;
+}
+
+BOOL CALLBACK AddWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+// Every top-level window, topmost first.
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> found;
+  EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The rule by which Windows gives a window a taskbar button.
+bool HasTaskbarButton(HWND window) {
+  if (!IsWindowVisible(window)) return false;
+  const LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
+  if (exStyle & WS_EX_APPWINDOW) return true;
+  return !(exStyle & WS_EX_TOOLWINDOW) && !GetWindow(window, GW_OWNER);
+}
+
+// The taskbar buttons of other processes than the probe's and Wine's desktop.
+std::string TaskbarButtons() {
+  std::string titles;
+  DWORD desktopProcess = 0;
+  GetWindowThreadProcessId(GetShellWindow(), &desktopProcess);
+  for (HWND window : TopLevelWindows()) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() || process == desktopProcess) continue;
+    if (!HasTaskbarButton(window)) continue;
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (!titles.empty()) titles += "|";
+    titles += text;
+  }
+  return titles;
+}
 
 BOOL CALLBACK AddChild(HWND child, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
@@ -49,7 +145,7 @@ std::vector<HWND> Descendants(HWND window) {
 
 // A top-level window the user sees: shown, with a title.
 BOOL CALLBACK AddShown(HWND window, LPARAM list) {
-  if (IsWindowVisible(window) && GetWindowTextLengthA(window) > 0) {
+  if (IsWindowVisible(window) && HasSize(window) && GetWindowTextLengthA(window) > 0) {
     (*reinterpret_cast<std::map<HWND, std::string>*>(list))[window] = TextOf(window);
   }
   return TRUE;
@@ -57,8 +153,13 @@ BOOL CALLBACK AddShown(HWND window, LPARAM list) {
 
 int Watch() {
   std::map<HWND, std::string> shown;
+  std::string buttons;
   const DWORD start = GetTickCount();
   for (;;) {
+    if (const std::string now = TaskbarButtons(); now != buttons) {
+      std::printf("%lu buttons %s\n", GetTickCount() - start, now.c_str());
+      buttons = now;
+    }
     std::map<HWND, std::string> now;
     EnumWindows(AddShown, reinterpret_cast<LPARAM>(&now));
     const unsigned long at = GetTickCount() - start;
@@ -97,26 +198,158 @@ int Describe(HWND window) {
   return 0;
 }
 
-int Press(HWND window, const std::string& caption) {
+POINT CentreOf(HWND window) {
+  RECT frame;
+  GetWindowRect(window, &frame);
+  return {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+}
+
+HWND ButtonIn(HWND window, const std::string& caption) {
   for (HWND child : Descendants(window)) {
     char kind[64] = {};
     GetClassNameA(child, kind, sizeof kind);
-    if (lstrcmpiA(kind, "Button") == 0 && WithoutAmpersands(TextOf(child)) == caption) {
-      PostMessageA(child, BM_CLICK, 0, 0);
+    if (lstrcmpiA(kind, "Button") == 0 && WithoutAmpersands(TextOf(child)) == caption) return child;
+  }
+  std::fprintf(stderr, "probe: no button \"%s\"\n", caption.c_str());
+  return nullptr;
+}
+
+// A real click: the pointer moved there, the left button pressed and let go.
+int Click(HWND window, const std::string& caption) {
+  HWND button = ButtonIn(window, caption);
+  if (!button) return 1;
+  const POINT at = CentreOf(button);
+  SetCursorPos(at.x, at.y);
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, press, sizeof press[0]);
+  Sleep(300);
+  return 0;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+int Focus(HWND window) {
+  HWND focus = FocusOf(window);
+  std::printf("%s\n", focus ? WithoutAmpersands(TextOf(focus)).c_str() : "(none)");
+  return 0;
+}
+
+int Key(HWND window, const std::string& name, int times) {
+  const WPARAM key = name == "TAB" ? VK_TAB : VK_RETURN;
+  for (int i = 0; i < times; ++i) {
+    HWND focus = FocusOf(window);
+    PostMessageA(focus ? focus : window, WM_KEYDOWN, key, 1);
+    PostMessageA(focus ? focus : window, WM_KEYUP, key, 0xC0000001);
+    Sleep(200);
+  }
+  return 0;
+}
+
+void Pump(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < milliseconds) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(10);
+  }
+}
+
+// Another program's window in front for a moment, then back to `window`.
+int Away(HWND window) {
+  HWND other =
+      CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "probe", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0,
+                      100, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetForegroundWindow(other);
+  Pump(500);
+  const bool left = GetForegroundWindow() == other;
+  DestroyWindow(other);
+  SetForegroundWindow(window);
+  Pump(500);
+  if (!left) std::fprintf(stderr, "probe: the other window did not become active\n");
+  return left ? 0 : 1;
+}
+
+int Restore() {
+  for (HWND window : TopLevelWindows()) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() && HasTaskbarButton(window) && IsIconic(window)) {
+      PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+      Sleep(500);
       return 0;
     }
   }
-  std::fprintf(stderr, "probe: no button \"%s\"\n", caption.c_str());
+  std::fprintf(stderr, "probe: no minimised taskbar button\n");
   return 1;
 }
 
+std::vector<HWND> MessageBoxes() {
+  std::vector<HWND> boxes;
+  for (HWND window : TopLevelWindows()) {
+    if (IsWindowVisible(window) && IsMessageBox(window)) boxes.push_back(window);
+  }
+  return boxes;
+}
+
+int Boxes() {
+  const std::vector<HWND> windows = TopLevelWindows();
+  for (HWND box : MessageBoxes()) {
+    HWND owner = GetWindow(box, GW_OWNER);
+    // Above every other shown window of its program: none of them comes
+    // before it in the order from the top.
+    DWORD program = 0;
+    GetWindowThreadProcessId(box, &program);
+    bool above = true;
+    for (HWND window : windows) {
+      if (window == box) break;
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      if (process == program && IsWindowVisible(window) && HasSize(window)) above = false;
+    }
+    std::printf("box %s owner %s owner-enabled %d above %d\n", TextOf(box).c_str(),
+                owner ? TextOf(owner).c_str() : "(none)", owner ? IsWindowEnabled(owner) : 0,
+                above);
+  }
+  return 0;
+}
+
+int PressInBox(const std::string& caption) {
+  const std::vector<HWND> boxes = MessageBoxes();
+  if (boxes.empty()) {
+    std::fprintf(stderr, "probe: no message box\n");
+    return 1;
+  }
+  HWND button = ButtonIn(boxes.front(), caption);
+  if (!button) return 1;
+  PostMessageA(button, BM_CLICK, 0, 0);
+  return 0;
+}
+
 }  // namespace
+
+int Press(HWND window, const std::string& caption) {
+  HWND button = ButtonIn(window, caption);
+  if (!button) return 1;
+  PostMessageA(button, BM_CLICK, 0, 0);
+  return 0;
+}
 
 int main(int argc, char** argv) {
   // Lines end in a line feed alone, for the shell that reads them.
   _setmode(_fileno(stdout), _O_BINARY);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 1 && arguments[0] == "watch") return Watch();
+  if (arguments.size() == 1 && arguments[0] == "restore") return Restore();
+  if (arguments.size() == 1 && arguments[0] == "boxes") return Boxes();
+  if (arguments.size() == 2 && arguments[0] == "press-box") return PressInBox(arguments[1]);
   if (arguments.size() < 2) {
     std::fprintf(stderr, "usage: probe watch | window TITLE | press TITLE CAPTION | close TITLE\n");
     return 2;
@@ -129,6 +362,15 @@ int main(int argc, char** argv) {
   if (arguments[0] == "window") return Describe(window);
   if (arguments[0] == "press" && arguments.size() == 3) return Press(window, arguments[2]);
   if (arguments[0] == "close") return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (arguments[0] == "click" && arguments.size() == 3) return Click(window, arguments[2]);
+  if (arguments[0] == "key" && arguments.size() >= 3) {
+    return Key(window, arguments[2], arguments.size() == 4 ? std::stoi(arguments[3]) : 1);
+  }
+  if (arguments[0] == "focus") return Focus(window);
+  if (arguments[0] == "away") return Away(window);
+  if (arguments[0] == "minimise") {
+    return PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
+  }
   std::fprintf(stderr, "probe: unknown request\n");
   return 2;
 }

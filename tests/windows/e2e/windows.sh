@@ -3,7 +3,9 @@
 # the splash window first and gone before the main window; the main window
 # where it was designed, with the designed client area and border; every
 # value the same as quarzel-report.exe's but the measured speeds and the live
-# free memory; "Infofile", "Update", "Exit" and the close box. Wine draws the
+# free memory; "Infofile", "Update", "Exit" and the close box; the keyboard
+# focus kept as a dialog keeps it; message boxes modal to the program and
+# above its splash; one taskbar button, "Quarzel", all along. Wine draws the
 # windows' frames itself in a Wine desktop, and the probe asks Windows, not X,
 # what its windows are.
 #
@@ -24,7 +26,14 @@ end() {
   wait 2>/dev/null || true
   rm -rf "$work"
 }
-trap end EXIT
+# The build number as the prefix has it, put back if a run changed it.
+numberKey='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
+buildNumber=
+restore_build_number() {
+  [[ -n $buildNumber ]] || return 0
+  "$wine" reg add "$numberKey" /v CurrentBuildNumber /t REG_SZ /d "$buildNumber" /f >/dev/null 2>&1
+}
+trap 'restore_build_number; end' EXIT
 fail() {
   echo "windows under wine: $*" >&2
   echo "--- what the probe saw:" >&2
@@ -55,6 +64,14 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 fi
+# Wine's own fonts (fonts-wine): the caption buttons are drawn with Marlett
+# and the registry names "MS Sans Serif" as sserife.fon, both looked for in
+# the prefix's Fonts folder; this Wine does not look in its data folder, and
+# the TrueType "MS Sans Serif" there is only the source of the bitmap font,
+# which Wine skips.
+for font in /usr/share/wine/fonts/*; do
+  ln -sfn "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
 
@@ -99,6 +116,8 @@ grep -qx "frame 306,136" <<<"$main" || fail "the main window is not at 306,136: 
 grep -qx "client 294x479 at .*" <<<"$main" || fail "the main window's client area: $main"
 grep -qx "sysmenu 1 minimize 1 maximize 1 sizable 0 topmost 0" <<<"$main" ||
   fail "the main window's border: $main"
+focus() { ask focus Quarzel | tr -d '\r'; }
+[[ $(focus) == Infofile ]] || fail "the focus is not on Infofile when the window opens: $(focus)"
 mkdir -p "$artifacts"
 sleep 1 # the last paint
 import -window root "$artifacts/wine-main-window.png"
@@ -122,19 +141,83 @@ diff <(sed '10d;22,23d' "$work/report.txt") <(sed '10d;22,23d' "$work/run/info.t
 ask press Quarzel Update || fail "no Update button"
 sleep 1
 ask window Quarzel >/dev/null || fail "the main window went on Update"
+
+# The keyboard focus: on "Infofile" when the window opens, round the three
+# buttons with Tab, and where it was after another window was active, after
+# minimise and restore, and after an error box.
+# (A pressed button has taken the focus: "Update".)
+[[ $(focus) == Update ]] || fail "the pressed button has not the focus: $(focus)"
+ask key Quarzel TAB 3
+[[ $(focus) == Update ]] || fail "Tab three times does not come back to Update: $(focus)"
+ask key Quarzel TAB
+moved=$(focus)
+[[ $moved == Infofile || $moved == Exit ]] || fail "Tab does not move to a button: $moved"
+ask away Quarzel || fail "no other window could be activated"
+[[ $(focus) == "$moved" ]] || fail "the focus is lost after another window was active: $(focus)"
+ask minimise Quarzel
+within 10 bash -c "! '$wine' '$probe' window Quarzel >/dev/null 2>&1" || fail "minimising left the window"
+ask restore || fail "the program could not be restored from its taskbar button"
+within 10 ask window Quarzel >/dev/null || fail "restoring did not bring the window back"
+[[ $(focus) == "$moved" ]] || fail "the focus is lost after minimise and restore: $(focus)"
+
+# An error box is modal: with info.txt read-only, a second click on
+# "Infofile" behind the box stacks no second one.
+chmod a-w "$work/run/info.txt"
+ask click Quarzel Infofile
+within 20 bash -c "'$wine' '$probe' boxes | grep -q ." || fail "no error box for a read-only info.txt"
+ask click Quarzel Infofile
+sleep 1
+boxes=$(ask boxes | tr -d '\r')
+[[ $boxes == "box Quarzel owner Quarzel owner-enabled 0 above 1" ]] ||
+  fail "not one box owned by the disabled main window: $boxes"
+import -window root "$artifacts/wine-error-box.png"
+ask press-box OK || fail "no OK in the error box"
+within 10 bash -c "! '$wine' '$probe' boxes | grep -q ." || fail "the error box stayed"
+sleep 0.5
+[[ $(focus) == Infofile ]] || fail "the focus is lost after the error box: $(focus)"
+chmod u+w "$work/run/info.txt"
 ask press Quarzel Exit || fail "no Exit button"
 within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "Exit did not end the program"
 reap "$program"
 ((status == 0)) || fail "Exit ended the program with code $status"
 
 # The close box ends it too.
+shownBefore=$(grep -c '^[0-9]* [0-9]* shown Quarzel$' "$work/events")
 launch
-within 120 bash -c "grep -c '^[0-9]* [0-9]* shown Quarzel\$' '$work/events' | grep -qx 2" ||
+within 120 bash -c "(( \$(grep -c '^[0-9]* [0-9]* shown Quarzel\$' '$work/events') > $shownBefore ))" ||
   fail "no main window the second time"
 ask close Quarzel || fail "the main window cannot be closed"
 within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "closing did not end the program"
 reap "$program"
 ((status == 0)) || fail "closing ended the program with code $status"
+
+# An error in the main window's creation shows its box above the splash,
+# which stays on top, and start-up goes on when it is closed: the build
+# number as a number, not a text, makes reading it fail.
+buildNumber=$("$wine" reg query "$numberKey" /v CurrentBuildNumber 2>/dev/null |
+  tr -d '\r' | awk '$1 == "CurrentBuildNumber" { print $3 }')
+[[ -n $buildNumber ]] || fail "the prefix has no build number"
+"$wine" reg add "$numberKey" /v CurrentBuildNumber /t REG_DWORD /d 1 /f >/dev/null 2>&1
+launch
+within 120 bash -c "'$wine' '$probe' boxes | grep -q ." || fail "no error box at start-up"
+boxes=$(ask boxes | tr -d '\r')
+[[ $boxes == "box Quarzel owner $splash owner-enabled 0 above 1" ]] ||
+  fail "the start-up error box is not above the splash, owned by it: $boxes"
+import -window root "$artifacts/wine-start-up-error.png"
+ask press-box OK || fail "no OK in the start-up error box"
+within 120 ask window Quarzel >/dev/null || fail "start-up did not go on after the error box"
+restore_build_number
+buildNumber=
+ask close Quarzel || fail "the main window cannot be closed after the start-up error"
+within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "closing did not end the program"
+reap "$program"
+((status == 0)) || fail "the program ended with code $status after the start-up error"
+
+# One taskbar button, "Quarzel", at every moment the program ran: the
+# application window's, never the splash's, a box's or a second form's.
+others=$(sed -n 's/^[0-9]* [0-9]* buttons //p' "$work/events" | grep -vx 'Quarzel' | grep . || true)
+[[ -z $others ]] || fail "other taskbar buttons than one \"Quarzel\": $others"
+grep -q '^[0-9]* [0-9]* buttons Quarzel$' "$work/events" || fail "no taskbar button \"Quarzel\""
 
 # The component's about box and first page of methods, as Windows shows them.
 "$wine" "$about" &
