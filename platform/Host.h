@@ -2,7 +2,6 @@
 // defines once: the rest of the program names no operating system.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/Machine.h"
@@ -27,10 +26,5 @@ void UseBinaryStandardOutput();
 bool StandardOutputIsTerminal();
 // The same for standard error, where messages echo names the user typed.
 bool StandardErrorIsTerminal();
-
-// Why `path` cannot be read as a regular file, in the system's own words
-// ("No such file or directory", ...) or "not a regular file"; nullopt when
-// it can be opened for reading.
-std::optional<std::string> RegularFileProblem(const std::string& path);
 
 }  // namespace quarzel

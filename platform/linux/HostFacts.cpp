@@ -264,15 +264,6 @@ std::optional<std::string> ReadHostFile(const std::string& path) {
   return text;
 }
 
-std::optional<std::string> RegularFileProblem(const std::string& path) {
-  struct stat info {};
-  // "No such file or directory", "Permission denied", ...: the system's words.
-  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-  if (!S_ISREG(info.st_mode)) return "not a regular file";
-  if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
-  return std::nullopt;
-}
-
 std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view name) {
   std::optional<std::string> value;
   for (std::string_view line : Lines(text)) {

@@ -342,18 +342,4 @@ int HostMachine::ShowMessageBox(const std::string& text, const std::string& capt
   return 0;
 }
 
-std::optional<std::string> RegularFileProblem(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return windows::SystemWords(::GetLastError());
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "not a regular file";
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return windows::SystemWords(::GetLastError());
-  // A device name ("NUL", "CON", in any folder) opens a device, not a file.
-  const DWORD type = ::GetFileType(file);
-  ::CloseHandle(file);
-  if (type != FILE_TYPE_DISK) return "not a regular file";
-  return std::nullopt;
-}
-
 }  // namespace quarzel

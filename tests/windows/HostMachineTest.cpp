@@ -231,15 +231,5 @@ TEST(WindowsHost, AConsoleProgramShowsNoMessageBox) {
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("caption: text", 0), 0u);
 }
 
-TEST(WindowsHost, DevicesAreNoRegularFiles) {
-  const std::filesystem::path dir = test::NewTemporaryDirectory("quarzel-devices-");
-  EXPECT_EQ(RegularFileProblem("NUL"), "not a regular file");
-  EXPECT_EQ(RegularFileProblem((dir / "nul.txt").string()), "not a regular file");
-  EXPECT_EQ(RegularFileProblem(dir.string()), "not a regular file");
-  EXPECT_EQ(RegularFileProblem((dir / "missing.txt").string()),
-            windows::SystemWords(ERROR_FILE_NOT_FOUND));
-  std::filesystem::remove_all(dir);
-}
-
 }  // namespace
 }  // namespace quarzel
