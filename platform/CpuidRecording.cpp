@@ -1,11 +1,9 @@
 #include "platform/CpuidRecording.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <streambuf>
 #include <string_view>
 
-#include "platform/Host.h"
+#include "platform/RecordingFile.h"
 
 namespace quarzel {
 
@@ -18,10 +16,14 @@ bool ParseHex8(std::string_view text, uint32_t& value) {
   value = 0;
   for (char c : text) {
     uint32_t digit = 0;
-    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
-    else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
-    else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    else
+      return false;
     value = value << 4 | digit;
   }
   return true;
@@ -47,6 +49,39 @@ bool ParseLine(std::string_view line, uint32_t& leaf, CpuidAnswer& answer) {
          ParseHex8(line.substr(43, 8), answer.EDX);
 }
 
+// The next line of `in`, without its line feed, in `line`; false at the end.
+// A line longer than kMaxRecordingLine is refused before more of it is read.
+bool NextLine(std::streambuf& in, std::string& line, const std::string& name, uint64_t number) {
+  line.clear();
+  for (int c = in.sbumpc(); c != std::streambuf::traits_type::eof(); c = in.sbumpc()) {
+    if (c == '\n') return true;
+    if (line.size() == kMaxRecordingLine) {
+      throw RecordingError(name, ":" + std::to_string(number) + ": line too long (more than " +
+                                     std::to_string(kMaxRecordingLine) + " bytes)");
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return !line.empty();
+}
+
+// The file's bytes in blocks, for the line reader.
+class FileBuffer : public std::streambuf {
+ public:
+  explicit FileBuffer(RecordingFile& file) : file_(file) {}
+
+ protected:
+  int_type underflow() override {
+    const size_t got = file_.Read(block_, sizeof block_);
+    if (got == 0) return traits_type::eof();
+    setg(block_, block_, block_ + got);
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  RecordingFile& file_;
+  char block_[65536];
+};
+
 }  // namespace
 
 CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, uint64_t firstLine) {
@@ -54,7 +89,8 @@ CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, ui
   std::string line;
   // 64 bits: a file of more than 2^31 lines must not turn the count negative.
   uint64_t number = firstLine - 1;
-  while (std::getline(in, line)) {
+  std::streambuf& bytes = *in.rdbuf();
+  while (NextLine(bytes, line, name, number + 1)) {
     ++number;
     std::string_view text = TrimRight(line);
     // Some Windows editors begin a text file with a UTF-8 byte-order mark.
@@ -68,26 +104,20 @@ CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, ui
     uint32_t leaf = 0;
     CpuidAnswer answer;
     if (!ParseLine(text, leaf, answer)) {
-      throw RecordingError(name + ":" + std::to_string(number) +
-                           ": not a line of the form \"CPUID LLLLLLLL: EAX-EBX-ECX-EDX\"");
+      throw RecordingError(name,
+                           ":" + std::to_string(number) +
+                               ": not a line of the form \"CPUID LLLLLLLL: EAX-EBX-ECX-EDX\"");
     }
     leaves.emplace(leaf, answer);  // the first answer for a leaf wins
   }
-  if (in.bad()) throw RecordingError(name + ": cannot be read");
   if (leaves.empty()) return std::nullopt;
   return leaves;
 }
 
 CpuidRecording ReadCpuidRecording(const std::string& path) {
-  if (const std::optional<std::string> problem = RegularFileProblem(path)) {
-    throw RecordingError(path + ": " + *problem);
-  }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    // The stream keeps no reason of its own; the failed open left it in errno.
-    throw RecordingError(path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
-  }
+  RecordingFile file(path);
+  FileBuffer buffer(file);
+  std::istream in(&buffer);
   return ParseCpuidRecording(in, path);
 }
 

@@ -25,6 +25,8 @@ void UseBinaryStandardOutput();
 // Whether standard output is a terminal (a console on Windows), where a
 // byte of a report could steer the screen rather than show.
 bool StandardOutputIsTerminal();
+// The same for standard error, where messages echo names the user typed.
+bool StandardErrorIsTerminal();
 
 // Why `path` cannot be read as a regular file, in the system's own words
 // ("No such file or directory", ...) or "not a regular file"; nullopt when

@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs each harness for SECONDS (default 60):
 #   recording  the recording loader on arbitrary bytes
 #   startup    the whole start-up on arbitrary processors
+#   command_line  quarzel-report's command line on arbitrary arguments
 # The corpora grow in build/fuzz/corpus/<harness>, seeded from the recorded
 # processors in tests/fixtures/cpuid; a finding is written to
 # build/fuzz/findings/ and ends the script with status 1. Full logs are in
@@ -14,7 +15,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-60}
 shift || true
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(recording startup)
+((${#harnesses[@]})) || harnesses=(recording startup command_line)
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 
 scripts/setup.sh
@@ -23,7 +24,8 @@ cmake --build --preset fuzz
 
 build=build/fuzz
 fixtures=(tests/fixtures/cpuid/*.txt)
-mkdir -p "$build/corpus/recording" "$build/corpus/startup" "$build/findings"
+mkdir -p "$build/corpus/recording" "$build/corpus/startup" "$build/corpus/command_line" \
+  "$build/findings"
 cp "${fixtures[@]}" "$build/corpus/recording/"
 "$build/fuzz/fuzz_startup_seeds" "${fixtures[@]}" "$build/corpus/startup"
 

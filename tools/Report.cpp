@@ -119,11 +119,13 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
-std::string TerminalLine(std::string_view line) {
+namespace {
+
+std::string Escaped(std::string_view text, bool backslash) {
   std::string shown;
-  for (const char c : line) {
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F) {
+    if (byte < 0x20 || byte >= 0x7F || (backslash && c == '\\')) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
       shown += escaped;
@@ -133,6 +135,12 @@ std::string TerminalLine(std::string_view line) {
   }
   return shown;
 }
+
+}  // namespace
+
+std::string TerminalLine(std::string_view line) { return Escaped(line, true); }
+
+std::string TerminalName(std::string_view name) { return Escaped(name, false); }
 
 std::string ReportJson(const WindowReport& report) {
   std::string json = "{\n  \"controls\": [";

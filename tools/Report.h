@@ -43,7 +43,13 @@ std::string JsonString(std::string_view text);
 
 // A line as a terminal may safely show it: every byte outside printable ASCII
 // written as \xNN (two upper-case hexadecimal digits), so that a control
-// byte from a recording can neither break the line nor steer the terminal.
+// byte from a recording can neither break the line nor steer the terminal;
+// a backslash too (\x5C), so that the text "\x00" and a NUL byte differ.
 std::string TerminalLine(std::string_view line);
+
+// A name the user gave (a file, an option) as a terminal may safely show it
+// in a message: every byte outside printable ASCII written as \xNN. A
+// backslash stays, as Windows' folder names need it.
+std::string TerminalName(std::string_view name);
 
 }  // namespace quarzel

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/ReportFile.h"
 #include "app/Unit1.h"
 #include "platform/CpuidRecording.h"
+#include "platform/ReportFile.h"
 #include "tools/CpuidRecorder.h"
 #include "tools/ReplayMachine.h"
 #include "tools/Report.h"
@@ -36,10 +36,12 @@ Options:
                  blank lines and lines beginning with # allowed; the first
                  answer of a leaf listed twice wins), as --record writes it.
                  A file without CPUID lines, an empty one too, is a
-                 processor without CPUID. Its clocks are virtual: nothing
-                 waits. The operating system (version, memory, names) stays
-                 this machine's; the registry's processor key holds the
-                 recorded vendor id and the --mhz figure.
+                 processor without CPUID. FILE must be a regular file; a
+                 line of more than 4096 bytes is refused at once. Its
+                 clocks are virtual: nothing waits. The operating system
+                 (version, memory, names) stays this machine's; the
+                 registry's processor key holds the recorded vendor id and
+                 the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
   --json         Print one JSON object instead: "controls", the name, caption
@@ -53,8 +55,13 @@ Options:
                  extended leaf from 80000000 up to the highest the processor
                  reports, at most 64 of each (a cut is noted in the file and
                  on standard error). Leaf 2 holds the answer the program
-                 decodes. FILE is replaced whole or not at all. Takes no
-                 other option.
+                 decodes. FILE is replaced whole or not at all, and only
+                 when it is a regular file, a link to one (the link itself
+                 is replaced) or nothing: a folder, a device or a pipe is
+                 refused; - writes to standard output, and so to a pipe or
+                 a device. Takes no other option.
+  --             Ends the options: "--record -- -x.txt" names the file
+                 -x.txt (so does --record=-x.txt).
   --help         Print this help and exit.
   --version      Print the version and exit.
 
@@ -63,7 +70,9 @@ report (the file could not be read or is malformed, start-up ended in an
 error, the output failed) or no recording (the file could not be written);
 2 the command line was wrong. Errors go to standard error; a report is
 printed whole or not at all. On a terminal, every byte of a report line
-outside printable ASCII is shown as \xNN; a file or a pipe gets the bytes.
+outside printable ASCII, and a backslash, is shown as \xNN, and so is every
+byte outside printable ASCII of a name in a message; a file or a pipe gets
+the bytes.
 )";
 
 // "--name value" or "--name=value": the value, taking the next argument when needed.
@@ -73,6 +82,25 @@ std::string OptionValue(const std::vector<std::string>& arguments, size_t& index
   if (argument.size() > name.size()) return argument.substr(name.size() + 1);
   if (index + 1 >= arguments.size()) throw UsageError("option " + name + " needs a value");
   return arguments[++index];
+}
+
+// The file name of --replay or --record: "--name FILE", "--name=FILE", or
+// "--name -- FILE" for a file whose name begins with a hyphen. An option
+// where the file name should be is a mistake: "--record --json" would
+// otherwise write a file called --json.
+std::string FileNameValue(const std::vector<std::string>& arguments, size_t& index,
+                          const std::string& name) {
+  const bool separate = arguments[index] == name;
+  if (separate && index + 2 < arguments.size() && arguments[index + 1] == "--") {
+    index += 2;
+    return arguments[index];
+  }
+  const std::string value = OptionValue(arguments, index, name);
+  if (separate && value.size() > 1 && value.starts_with("-")) {
+    throw UsageError("option " + name + " needs a file name, not the option '" + value +
+                     "' (a file of that name: " + name + " -- " + value + ")");
+  }
+  return value;
 }
 
 uint32_t ParseMegahertz(const std::string& text) {
@@ -132,19 +160,24 @@ std::string RecordingOutput(Machine& host, std::ostream& err) {
 ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
   ToolCommand command;
   bool megahertzGiven = false;
+  bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help") {
+    if (optionsEnded) {
+      throw UsageError("unexpected argument '" + argument + "'");
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
       command.request = ToolRequest::Help;
     } else if (argument == "--version") {
       if (command.request != ToolRequest::Help) command.request = ToolRequest::Version;
     } else if (argument == "--json") {
       command.options.json = true;
     } else if (IsOption(argument, "--replay")) {
-      command.options.replayFile = OptionValue(arguments, i, "--replay");
+      command.options.replayFile = FileNameValue(arguments, i, "--replay");
       if (command.options.replayFile->empty()) throw UsageError("--replay needs a file name");
     } else if (IsOption(argument, "--record")) {
-      command.options.recordFile = OptionValue(arguments, i, "--record");
+      command.options.recordFile = FileNameValue(arguments, i, "--record");
       if (command.options.recordFile->empty()) {
         throw UsageError("--record needs a file name, or - for standard output");
       }
@@ -170,12 +203,16 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
 }
 
 int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                  Machine& host, bool outIsTerminal) {
+                  Machine& host, bool outIsTerminal, bool errIsTerminal) {
+  // What the user typed, as a terminal may show it.
+  const auto shown = [errIsTerminal](const std::string& text) {
+    return errIsTerminal ? TerminalName(text) : text;
+  };
   ToolCommand command;
   try {
     command = ParseToolCommand(arguments);
   } catch (const UsageError& error) {
-    err << kProgram << ": " << error.what() << "\nTry '" << kProgram
+    err << kProgram << ": " << shown(error.what()) << "\nTry '" << kProgram
         << " --help' for more information.\n";
     return kExitUsage;
   }
@@ -195,7 +232,10 @@ int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, 
         try {
           WriteReportFile(*file, output);
         } catch (const EInOutError& error) {
-          err << kProgram << ": " << *file << ": " << error.what() << "\n"
+          err << kProgram << ": " << shown(error.Name()) << ": " << error.Words()
+              << (error.ErrorCode() == kNotARegularFile ? " (--record - writes to standard output)"
+                                                        : "")
+              << "\n"
               << kProgram << ": nothing recorded\n";
           return kExitFailed;
         }
@@ -203,8 +243,12 @@ int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, 
       }
       try {
         output = ReportOutput(command.options, host, outIsTerminal);
+      } catch (const RecordingError& error) {
+        err << kProgram << ": " << shown(error.Name()) << error.Rest() << "\n"
+            << kProgram << ": no report\n";
+        return kExitFailed;
       } catch (const std::exception& error) {
-        err << kProgram << ": " << error.what() << "\n" << kProgram << ": no report\n";
+        err << kProgram << ": " << shown(error.what()) << "\n" << kProgram << ": no report\n";
         return kExitFailed;
       }
       break;

@@ -46,8 +46,10 @@ constexpr int kExitUsage = 2;   // the command line was wrong
 // recorded without --replay and the operating system a recorded processor
 // runs on. A report or a recording is written whole or not at all: a report
 // byte for byte to a file or a pipe, but with its lines made safe for the
-// screen (TerminalLine) when `outIsTerminal`.
+// screen (TerminalLine) when `outIsTerminal`. Every message names the file
+// or option as the user gave it, made safe (TerminalName) when
+// `errIsTerminal`.
 int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                  Machine& host, bool outIsTerminal);
+                  Machine& host, bool outIsTerminal, bool errIsTerminal);
 
 }  // namespace quarzel

@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
   quarzel::UseBinaryStandardOutput();  // the report's lines end in CR LF as they are
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return quarzel::RunReportTool(arguments, std::cout, std::cerr, quarzel::TheHostMachine(),
-                                quarzel::StandardOutputIsTerminal());
+                                quarzel::StandardOutputIsTerminal(),
+                                quarzel::StandardErrorIsTerminal());
 }

@@ -95,6 +95,8 @@ void UseBinaryStandardOutput() {}  // POSIX translates no line ends
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void HostMachine::SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   presenter_ = std::move(presenter);
 }

@@ -214,12 +214,20 @@ void UseBinaryStandardOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
-bool StandardOutputIsTerminal() {
+namespace {
+
+bool IsTerminal(DWORD standardHandle) {
   // A console answers for its mode; a file or a pipe does not.
   DWORD mode = 0;
-  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  return ::GetConsoleMode(out, &mode) != 0 || ::GetFileType(out) == FILE_TYPE_CHAR;
+  const HANDLE handle = ::GetStdHandle(standardHandle);
+  return ::GetConsoleMode(handle, &mode) != 0 || ::GetFileType(handle) == FILE_TYPE_CHAR;
 }
+
+}  // namespace
+
+bool StandardOutputIsTerminal() { return IsTerminal(STD_OUTPUT_HANDLE); }
+
+bool StandardErrorIsTerminal() { return IsTerminal(STD_ERROR_HANDLE); }
 
 uint32_t HostMachine::TickCount() { return ::GetTickCount(); }
 

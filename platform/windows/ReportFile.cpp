@@ -3,6 +3,9 @@
 // report in one step.
 #include "platform/windows/Windows.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/ReportFile.h"
@@ -11,6 +14,8 @@ namespace quarzel {
 
 namespace {
 
+BeforeReplaceHook beforeReplace = nullptr;
+
 std::string FolderOf(const std::string& name) {
   const size_t separator = name.find_last_of("\\/:");
   return separator == std::string::npos ? "" : name.substr(0, separator + 1);
@@ -18,97 +23,201 @@ std::string FolderOf(const std::string& name) {
 
 std::string BaseOf(const std::string& name) { return name.substr(FolderOf(name).size()); }
 
-[[noreturn]] void Fail() { throw EInOutError(static_cast<int>(::GetLastError())); }
-
-// What sits at the report's name now. A read-only report is not replaced, as
-// it would not be opened for writing; a link or junction is replaced itself,
-// never what it points to.
-enum class Existing { Nothing, File, Link };
-
-Existing ExistingAt(const std::string& name) {
-  const DWORD attributes = ::GetFileAttributesA(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Existing::Nothing;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Existing::Link;
-  if (attributes & FILE_ATTRIBUTE_READONLY) throw EInOutError(ERROR_ACCESS_DENIED);
-  return Existing::File;
+[[noreturn]] void Fail(const std::string& name, DWORD error) {
+  throw EInOutError(name, static_cast<int>(error));
 }
 
-// The temporary file until it has been moved: removed when anything fails.
+[[noreturn]] void Fail(const std::string& name) { Fail(name, ::GetLastError()); }
+
+// Of a reparse point: whether it is a link (a symbolic link or a junction),
+// which is looked through; any other kind is not a file to replace.
+bool IsLink(const std::string& name) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA(name.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) Fail(name);
+  ::FindClose(search);
+  return found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+         found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
+// Looks at the name as on Linux, through any links to what it finally names:
+// only a regular file, or nothing (a dangling link too), may be replaced, and
+// a read-only one is not, as it would not be opened for writing. Only "not
+// found" means nothing is there; any other failure to look is an error.
+void CheckReplaceable(const std::string& name) {
+  if (windows::IsDeviceName(name)) Fail(name, kNotARegularFile);
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    Fail(name, error);
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !IsLink(name)) {
+    Fail(name, kNotARegularFile);
+  }
+  // Opened without access to its contents, through any links; a folder too.
+  const HANDLE file = ::CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;  // dangling
+    Fail(name, error);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(file, &information);
+  const DWORD error = ::GetLastError();
+  const DWORD type = ::GetFileType(file);
+  ::CloseHandle(file);
+  if (type != FILE_TYPE_DISK ||
+      (known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+    Fail(name, kNotARegularFile);
+  }
+  if (!known) Fail(name, error);
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Fail(name, ERROR_ACCESS_DENIED);
+}
+
+// ---- the temporary file and the console events that would leave it behind
+
+// The temporary file that Ctrl+C, Ctrl+Break or a closed console removes,
+// from the thread Windows runs the handler on; the lock keeps the handler
+// from removing it while it is being moved.
+CRITICAL_SECTION pendingLock;
+char pendingPath[MAX_PATH];
+bool pending = false;
+
+BOOL WINAPI RemoveTemporaryFile(DWORD) {
+  ::EnterCriticalSection(&pendingLock);
+  if (pending) ::DeleteFileA(pendingPath);
+  pending = false;
+  ::LeaveCriticalSection(&pendingLock);
+  return FALSE;  // then the program ends as it would have
+}
+
+struct PendingLock {
+  PendingLock() { ::InitializeCriticalSection(&pendingLock); }
+} pendingLockMade;
+
+// A new name beside `base` in its folder: "~base.PID-N.tmp", or a short fixed
+// one when that would not fit where the report's name fits.
+std::string TemporaryPath(const std::string& name, unsigned attempt) {
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, "%lx-%lx.tmp", ::GetCurrentProcessId(),
+                ::GetTickCount() + attempt);
+  const std::string folder = FolderOf(name);
+  const std::string base = BaseOf(name);
+  std::string path = folder + "~" + base + "." + suffix;
+  if (base.size() + 2 + std::strlen(suffix) > 255 || path.size() >= MAX_PATH) {
+    path = folder + "~q" + suffix;
+  }
+  return path;
+}
+
+// The temporary file until it has been moved: removed when anything fails or
+// the console ends the program.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& name) {
+  explicit TemporaryFile(const std::string& name) : name_(name) {
     // Created new, never through a name that exists: another name is tried
-    // when one is taken.
+    // when one is taken. Others may delete it, so that the console handler
+    // can while it is open.
     for (unsigned attempt = 0;; ++attempt) {
-      path_ = FolderOf(name) + "~" + BaseOf(name) + "." + std::to_string(::GetCurrentProcessId()) +
-              "-" + std::to_string(::GetTickCount() + attempt) + ".tmp";
-      file_ = ::CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      path_ = TemporaryPath(name, attempt);
+      file_ = ::CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file_ != INVALID_HANDLE_VALUE) return;
+      if (file_ != INVALID_HANDLE_VALUE) break;
       const DWORD error = ::GetLastError();
       if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
-        throw EInOutError(static_cast<int>(error));
+        Fail(name, error);
       }
     }
+    ::EnterCriticalSection(&pendingLock);
+    std::snprintf(pendingPath, sizeof pendingPath, "%s", path_.c_str());
+    pending = true;
+    ::LeaveCriticalSection(&pendingLock);
+    ::SetConsoleCtrlHandler(RemoveTemporaryFile, TRUE);
   }
   ~TemporaryFile() {
+    ::SetConsoleCtrlHandler(RemoveTemporaryFile, FALSE);
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-    if (!moved_) ::DeleteFileA(path_.c_str());
+    ::EnterCriticalSection(&pendingLock);
+    if (pending) ::DeleteFileA(path_.c_str());
+    pending = false;
+    ::LeaveCriticalSection(&pendingLock);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::string& Path() const { return path_; }
 
   void Write(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
       DWORD written = 0;
-      if (!::WriteFile(file_, bytes.data() + done, chunk, &written, nullptr)) Fail();
+      if (!::WriteFile(file_, bytes.data() + done, chunk, &written, nullptr)) Fail(name_);
       done += written;
     }
     // On the disk before the move makes it the report: a crash right after
     // must not leave an empty file where the earlier report was.
-    if (!::FlushFileBuffers(file_)) Fail();
+    if (!::FlushFileBuffers(file_)) Fail(name_);
   }
 
   void Close() {
     const HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(file)) Fail();
+    if (!::CloseHandle(file)) Fail(name_);
   }
 
-  void MoveTo(const std::string& name, Existing existing) {
-    // A junction or a link to a folder is a folder, which no file replaces:
-    // it is removed (never what it points to) just before the move.
-    if (existing == Existing::Link &&
-        (::GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
-      if (!::RemoveDirectoryA(name.c_str())) Fail();
-    }
-    if (!::MoveFileExA(path_.c_str(), name.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      Fail();
-    }
-    moved_ = true;
+  // A link at the name is replaced itself, never what it points to.
+  void MoveOverTheName() {
+    ::EnterCriticalSection(&pendingLock);
+    const bool moved = pending && ::MoveFileExA(path_.c_str(), name_.c_str(),
+                                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const DWORD error = pending ? ::GetLastError() : ERROR_OPERATION_ABORTED;
+    if (moved) pending = false;
+    ::LeaveCriticalSection(&pendingLock);
+    if (!moved) Fail(name_, error);
   }
 
  private:
+  std::string name_;
   std::string path_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
-  bool moved_ = false;
 };
+
+std::string ErrorWords(int errorCode) {
+  return errorCode == kNotARegularFile
+             ? "not a regular file"
+             : windows::SystemWords(static_cast<unsigned long>(errorCode));
+}
 
 }  // namespace
 
-EInOutError::EInOutError(int errorCode)
-    : std::runtime_error(windows::SystemWords(static_cast<unsigned long>(errorCode))),
+bool windows::IsDeviceName(const std::string& name) {
+  char full[MAX_PATH];
+  const DWORD length = ::GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
+}
+
+EInOutError::EInOutError(int errorCode) : EInOutError("", errorCode) {}
+
+EInOutError::EInOutError(const std::string& name, int errorCode)
+    : std::runtime_error(name.empty() ? ErrorWords(errorCode)
+                                      : name + ": " + ErrorWords(errorCode)),
+      name_(name),
+      words_(ErrorWords(errorCode)),
       errorCode_(errorCode) {}
 
+void SetBeforeReplaceHook(BeforeReplaceHook hook) { beforeReplace = hook; }
+
 void WriteReportFile(const std::string& name, const std::string& bytes) {
-  const Existing existing = ExistingAt(name);
+  CheckReplaceable(name);
   TemporaryFile file(name);
   file.Write(bytes);
   file.Close();
-  file.MoveTo(name, existing);
+  if (beforeReplace) beforeReplace(file.Path());
+  file.MoveOverTheName();
 }
 
 }  // namespace quarzel

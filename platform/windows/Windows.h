@@ -23,4 +23,8 @@ std::string SystemWords(unsigned long errorCode);
 // Raises the registry class's error with this message.
 [[noreturn]] void RaiseRegistryError(const std::string& message);
 
+// Whether `name` names a device ("NUL", "CON", "COM1", in any folder and,
+// on older Windows, with any extension): its full path is then the device's.
+bool IsDeviceName(const std::string& name);
+
 }  // namespace quarzel::windows

@@ -1,11 +1,14 @@
 // Reading a recording on the Linux host: what the system says when a file
-// cannot be opened.
+// cannot be opened, and what is not a file.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +58,33 @@ TEST(LinuxRecordingFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(message, locked + ": Permission denied");
+  fs::remove_all(dir);
+}
+
+// What is not a regular file is refused once opened, without waiting: a FIFO
+// with no writer would block a plain open for ever.
+TEST(LinuxRecordingFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const fs::path dir = test::NewTemporaryDirectory("quarzel-recording-");
+  ASSERT_FALSE(dir.empty());
+  const fs::path fifo = dir / "fifo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path socketPath = dir / "socket.txt";
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(dir / "folder.txt");
+  fs::create_directory_symlink("folder.txt", dir / "link.txt");
+  for (const fs::path& path : {fifo, socketPath, dir / "folder.txt", dir / "link.txt"}) {
+    try {
+      ReadCpuidRecording(path.string());
+      ADD_FAILURE() << path << ": read";
+    } catch (const RecordingError& error) {
+      EXPECT_EQ(error.what(), path.string() + ": not a regular file");
+    }
+  }
+  close(fd);
   fs::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -185,6 +186,71 @@ TEST_F(RecordingFiles, MegabytesOfNoiseAreRejectedAtTheirFirstLine) {
     const std::string path = Write("noise.txt", good + noise);
     EXPECT_EQ(ErrorReading(path).rfind(path + ":2: ", 0), 0u);
   }
+}
+
+// Bytes made as they are read, and counted: a line of any length without
+// holding it anywhere.
+class EndlessLine : public std::streambuf {
+ public:
+  EndlessLine(std::string start, uint64_t lineBytes) : start_(std::move(start)), left_(lineBytes) {
+    setg(start_.data(), start_.data(), start_.data() + start_.size());
+  }
+  uint64_t BytesRead() const {
+    return start_.size() + made_ - static_cast<uint64_t>(egptr() - gptr());
+  }
+
+ protected:
+  int_type underflow() override {
+    if (left_ == 0) return traits_type::eof();
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(left_, sizeof block_));
+    std::fill_n(block_, size, '#');
+    left_ -= size;
+    made_ += size;
+    setg(block_, block_, block_ + size);
+    return '#';
+  }
+
+ private:
+  std::string start_;
+  uint64_t left_;
+  uint64_t made_ = 0;
+  char block_[512];
+};
+
+// A line is refused as soon as it is longer than the bound, whatever its
+// length: a comment of 64 MiB is refused after a few kilobytes.
+TEST(RecordingLines, ALineLongerThanTheBoundIsRefusedAtOnce) {
+  const std::string good = "CPUID 00000000: 00000001-68747541-444D4163-69746E65\n";
+  const struct {
+    uint64_t lineBytes;
+    bool refused;
+  } cases[] = {
+      {kMaxRecordingLine, false},
+      {kMaxRecordingLine + 1, true},
+      {uint64_t{64} << 20, true},
+      {uint64_t{1} << 40, true},
+  };
+  for (const auto& c : cases) {
+    EndlessLine bytes(good + "\n", c.lineBytes);
+    std::istream in(&bytes);
+    try {
+      const CpuidRecording recording = ParseCpuidRecording(in, "long.txt");
+      EXPECT_FALSE(c.refused) << c.lineBytes;
+      EXPECT_EQ(recording->size(), 1u);
+    } catch (const RecordingError& error) {
+      EXPECT_TRUE(c.refused) << c.lineBytes;
+      EXPECT_EQ(error.what(), "long.txt:3: line too long (more than " +
+                                  std::to_string(kMaxRecordingLine) + " bytes)");
+      EXPECT_LE(bytes.BytesRead(), good.size() + 1 + kMaxRecordingLine + 1);
+    }
+  }
+}
+
+// The same of a real file of 64 MiB in one line, read through its own buffer.
+TEST_F(RecordingFiles, AFileOfOneLongLineIsRefusedAtItsFirstLine) {
+  const std::string path = Write("one-line.txt", "# a comment without end ");
+  fs::resize_file(path, uint64_t{64} << 20);
+  EXPECT_EQ(ErrorReading(path), path + ":1: line too long (more than 4096 bytes)");
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
       {{"--mhz", "500"}, "it needs --replay"},
       {{"--record"}, "option --record needs a value"},
       {{"--record="}, "--record needs a file name, or - for standard output"},
+      {{"--record", "--json"},
+       "option --record needs a file name, not the option '--json' (a file of that name: "
+       "--record -- --json)"},
+      {{"--replay", "--mhz", "500"}, "option --replay needs a file name, not the option '--mhz'"},
+      {{"--replay", "--"}, "option --replay needs a file name, not the option '--'"},
+      {{"--", "--json"}, "unexpected argument '--json'"},
+      {{"--json", "--", "--record", "-"}, "unexpected argument '--record'"},
       {{"--record", "a.txt", "--replay", "b.txt"}, "cannot be combined with --replay"},
       {{"--json", "--record", "-"}, "cannot be combined with --replay, --json or --mhz"},
       {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json or --mhz"},
@@ -94,6 +101,33 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
   EXPECT_EQ(ParseToolCommand({"--replay", "a.txt"}).options.megahertz, 1000u);
   EXPECT_EQ(ParseToolCommand({"--record", "-"}).options.recordFile, "-");
   EXPECT_EQ(ParseToolCommand({"--record=a.txt"}).options.recordFile, "a.txt");
+  // A file whose name begins with a hyphen.
+  EXPECT_EQ(ParseToolCommand({"--record", "--", "--json"}).options.recordFile, "--json");
+  EXPECT_EQ(ParseToolCommand({"--record=--json"}).options.recordFile, "--json");
+  EXPECT_EQ(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.replayFile, "-x.txt");
+  EXPECT_FALSE(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.json);
+}
+
+// On a terminal a name or an option the user typed is echoed with every byte
+// outside printable ASCII shown as \xNN; a file or a pipe gets it as it is.
+TEST(ReportToolCommandLine, EchoedNamesCannotSteerATerminal) {
+  const std::string title = "\x1b]0;X\x07";
+  const struct {
+    std::vector<std::string> arguments;
+    const char* shown;  // in the message on a terminal
+  } cases[] = {
+      {{"--replay", title + ".txt"}, R"(\x1B]0;X\x07.txt: )"},
+      {{"--bogus" + title}, R"(unknown option '--bogus\x1B]0;X\x07')"},
+      {{"--record", "/missing/" + title + "\xe9\\x.txt"}, R"(/missing/\x1B]0;X\x07\xE9\x.txt: )"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun shown = RunTool(c.arguments, TheHostMachine(), false, true);
+    EXPECT_NE(shown.err.find(c.shown), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.find('\x1b'), std::string::npos) << shown.err;
+    const ToolRun piped = RunTool(c.arguments);
+    EXPECT_NE(piped.err.find(title), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.exitCode, shown.exitCode);
+  }
 }
 
 // --- bad input files --------------------------------------------------------
@@ -262,9 +296,9 @@ TEST(ReportToolOutput, AFailingOutputIsAnError) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);
   std::ostringstream err;
-  EXPECT_EQ(
-      RunReportTool({"--replay", RecordingPath("k6-2-chomper")}, out, err, TheHostMachine(), false),
-      kExitFailed);
+  EXPECT_EQ(RunReportTool({"--replay", RecordingPath("k6-2-chomper")}, out, err, TheHostMachine(),
+                          false, false),
+            kExitFailed);
   EXPECT_EQ(err.str(), "quarzel-report: cannot write to standard output\n");
 }
 
@@ -326,13 +360,11 @@ TEST_F(ReportToolRecording, AFileIsReplacedWholeAndALinkIsNotFollowed) {
   EXPECT_EQ(Contents(outside), "not to be touched");
 }
 
-// The system's own words for a missing folder and for a folder at the name.
+// The system's own words for a missing folder.
 #ifdef _WIN32
 constexpr const char* kNoSuchFolder = "Path not found.";  // as Wine words it
-constexpr const char* kAFolder = "Access denied.";
 #else
 constexpr const char* kNoSuchFolder = "No such file or directory";
-constexpr const char* kAFolder = "Is a directory";
 #endif
 
 TEST_F(ReportToolRecording, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
@@ -348,7 +380,9 @@ TEST_F(ReportToolRecording, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
   fs::create_directory(dir_ / "folder");
   const ToolRun blocked = RunTool({"--record", (dir_ / "folder").string()}, host);
   EXPECT_EQ(blocked.exitCode, kExitFailed);
-  EXPECT_NE(blocked.err.find(kAFolder), std::string::npos) << blocked.err;
+  EXPECT_EQ(blocked.err, "quarzel-report: " + (dir_ / "folder").string() +
+                             ": not a regular file (--record - writes to standard output)\n"
+                             "quarzel-report: nothing recorded\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
@@ -375,7 +409,7 @@ TEST(ReportTerminal, ShowsEveryByteOutsidePrintableAscii) {
     const char* shown;
   } cases[] = {
       {"Vendor: GenuineIntel", "Vendor: GenuineIntel"},
-      {" !~ \\x41 \"", R"( !~ \x41 ")"},  // printable, the backslash too
+      {" !~ \\x41 \"", R"( !~ \x5Cx41 ")"},  // a backslash cannot be taken for an escape
       {"AA\r\nBB", R"(AA\x0D\x0ABB)"},
       {"\x1b[2J\x1b]0;title\x07", R"(\x1B[2J\x1B]0;title\x07)"},
       {std::string("\0\t\x1f", 3), R"(\x00\x09\x1F)"},
@@ -383,6 +417,8 @@ TEST(ReportTerminal, ShowsEveryByteOutsidePrintableAscii) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalLine(c.line), c.shown);
+  // A name keeps its backslashes, which Windows' folders need.
+  EXPECT_EQ(TerminalName("C:\\dir\\\x1b.txt"), R"(C:\dir\\x1B.txt)");
 }
 
 TEST(ReportJson, HoldsEveryValueControlAndTheReportLines) {

@@ -23,11 +23,11 @@ struct ToolRun {
 };
 
 inline ToolRun RunTool(const std::vector<std::string>& arguments, Machine& host = TheHostMachine(),
-                       bool outIsTerminal = false) {
+                       bool outIsTerminal = false, bool errIsTerminal = false) {
   std::ostringstream out;
   std::ostringstream err;
   ToolRun run;
-  run.exitCode = RunReportTool(arguments, out, err, host, outIsTerminal);
+  run.exitCode = RunReportTool(arguments, out, err, host, outIsTerminal, errIsTerminal);
   run.out = out.str();
   run.err = err.str();
   return run;
