@@ -187,19 +187,17 @@ run_bare_splash() {
 
 row() {
   local name=$1
-  printf '%-22s %-13s %10s %10s %10s %10s\n' "$name" "$setting, $bits" \
+  printf '%-23s %-16s %10s %10s %10s %10s\n' "$name" "$setting $bits" \
     "${splashes[*]:+$(median "${splashes[@]}")}" "${mains[*]:+$(median "${mains[@]}")}" \
     "${waits[*]:+$(median "${waits[@]}")}" "${owns[*]:+$(median "${owns[@]}")}"
 }
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs runs, in ms"
-printf '%-22s %-13s %10s %10s %10s %10s\n' program "Wine, bits" window main waits own
+printf '%-23s %-16s %10s %10s %10s %10s\n' program "Wine, bits" window main waits own
 for build in "${builds[@]}"; do
   use_build "$build"
   for setting in "X windows" "Wine desktop"; do
     use_prefix "$setting"
-    short=${setting%% *}
-    setting=$short
     splashes=() mains=() waits=() owns=()
     for ((run = 1; run <= runs; run++)); do run_bare; done
     row bare-window.exe
