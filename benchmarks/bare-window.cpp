@@ -14,14 +14,16 @@
 
 namespace {
 
+HWND bare = nullptr;  // the program ends with it
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  if (message == WM_DESTROY && GetWindowTextLengthA(window) == 4) PostQuitMessage(0);
+  if (message == WM_DESTROY && window == bare) PostQuitMessage(0);
   return DefWindowProcA(window, message, w, l);
 }
 
 HWND ShowBare(const char* title, DWORD style, DWORD exStyle) {
-  HWND window = CreateWindowExA(exStyle, "Bare", title, style, 100, 100, 300, 240, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND window = CreateWindowExA(exStyle, "Bare", title, style, 100, 100, 300, 240, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
   CreateWindowExA(0, "STATIC", "A label", WS_CHILD | WS_VISIBLE, 10, 10, 200, 20, window, nullptr,
                   GetModuleHandleA(nullptr), nullptr);
   ShowWindow(window, SW_SHOW);
@@ -47,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     DestroyWindow(splash);
   }
-  ShowBare("Bare", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0);
+  bare = ShowBare("Bare", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0);
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
