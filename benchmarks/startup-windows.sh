@@ -10,8 +10,13 @@
 # to its window: the floor of what showing any window costs under Wine; and
 # the same bare window after a splash and the same busy waits as quarzel.exe
 # makes, which shows what Wine alone adds to that sequence of calls.
-# Each with Wine drawing the windows as X windows and in a Wine desktop,
-# each under a Wine server already running; the median of RUNS runs each.
+# Each in three settings: Wine drawing the windows as X windows handed to a
+# window manager ("X windows": none runs here, so Wine waits up to 2 s for
+# one whenever a window it showed goes away), as X windows it manages itself
+# ("X unmanaged", Wine's X11 Driver setting Managed=N: what Wine does where
+# no window manager runs), and in a Wine desktop; each under a Wine server
+# already running; the median of RUNS runs each. "late" is how long after
+# the required waits end the main window appears (main - window - waits).
 #
 # Usage: startup-windows.sh [RUNS] [BUILD...]
 #   RUNS   runs of each program in each setting (default 5)
@@ -64,9 +69,13 @@ use_build() {
 use_prefix() {
   local setting=$1 font
   export WINEPREFIX=$(dirname "$quarzel")/wineprefix-bench
+  [[ $setting == "X unmanaged" ]] && WINEPREFIX+=-unmanaged
   [[ $setting == "Wine desktop" ]] && WINEPREFIX+=-desktop
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     DISPLAY= "$wine" wineboot --init >/dev/null 2>&1
+    if [[ $setting == "X unmanaged" ]]; then
+      "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
     if [[ $setting == "Wine desktop" ]]; then
       "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
       "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
@@ -140,6 +149,7 @@ run_quarzel() {
   within 15 has_ended "$program" || fail "quarzel.exe did not end on Exit"
   wait "$program" || true
   mains+=("$main") waits+=("$wait") owns+=("$((main - wait))")
+  lates+=("$((main - ${splashes[-1]} - wait))")
 }
 
 # One run of quarzel-report.exe: its whole run, to its end.
@@ -183,32 +193,34 @@ run_bare_splash() {
   within 15 has_ended "$program" || fail "the bare window program did not end"
   wait "$program" || true
   mains+=("$main") waits+=("$1") owns+=("$((main - $1))")
+  lates+=("$((main - ${splashes[-1]} - $1))")
 }
 
 row() {
   local name=$1
-  printf '%-23s %-16s %10s %10s %10s %10s\n' "$name" "$setting $bits" \
+  printf '%-23s %-16s %10s %10s %10s %10s %10s\n' "$name" "$setting $bits" \
     "${splashes[*]:+$(median "${splashes[@]}")}" "${mains[*]:+$(median "${mains[@]}")}" \
-    "${waits[*]:+$(median "${waits[@]}")}" "${owns[*]:+$(median "${owns[@]}")}"
+    "${waits[*]:+$(median "${waits[@]}")}" "${owns[*]:+$(median "${owns[@]}")}" \
+    "${lates[*]:+$(median "${lates[@]}")}"
 }
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs runs, in ms"
-printf '%-23s %-16s %10s %10s %10s %10s\n' program "Wine, bits" window main waits own
+printf '%-23s %-16s %10s %10s %10s %10s %10s\n' program "Wine, bits" window main waits own late
 for build in "${builds[@]}"; do
   use_build "$build"
-  for setting in "X windows" "Wine desktop"; do
+  for setting in "X windows" "X unmanaged" "Wine desktop"; do
     use_prefix "$setting"
-    splashes=() mains=() waits=() owns=()
+    splashes=() mains=() waits=() owns=() lates=()
     for ((run = 1; run <= runs; run++)); do run_bare; done
     row bare-window.exe
-    splashes=() mains=() waits=() owns=()
+    splashes=() mains=() waits=() owns=() lates=()
     for ((run = 1; run <= runs; run++)); do run_quarzel; done
     row quarzel.exe
     required=$(median "${waits[@]}")
-    splashes=() mains=() waits=() owns=()
+    splashes=() mains=() waits=() owns=() lates=()
     for ((run = 1; run <= runs; run++)); do run_bare_splash "$required"; done
     row "bare-window.exe splash"
-    splashes=() mains=() waits=() owns=()
+    splashes=() mains=() waits=() owns=() lates=()
     for ((run = 1; run <= runs; run++)); do run_report; done
     row quarzel-report.exe
     end_prefix
