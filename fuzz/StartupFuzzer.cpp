@@ -57,13 +57,20 @@ void CheckSpeedCaption(const std::string& name, const std::string& caption, bool
   }
 }
 
-// The label, at most 6 characters of megabytes, " mb Ram".
+// The label, the megabytes and " mb Ram": below 10000 MB at most 6
+// characters, from there the whole number (at most 7 digits for the largest
+// figure the seam carries).
 void CheckMemoryCaption(const std::string& name, const std::string& caption,
                         const std::string& label) {
   const std::string unit = " mb Ram";
-  const size_t figure = caption.size() - std::min(caption.size(), label.size() + unit.size());
-  if (!caption.starts_with(label) || !caption.ends_with(unit) || figure < 1 || figure > 6) {
-    Fail(name + " is not a memory figure cut to 6 characters: '" + caption + "'");
+  const size_t size = caption.size() - std::min(caption.size(), label.size() + unit.size());
+  const std::string figure = caption.substr(std::min(caption.size(), label.size()), size);
+  const bool whole = size >= 5 && size <= 7 &&
+                     figure.find_first_not_of("0123456789") == std::string::npos &&
+                     std::stol(figure) >= 10000;
+  if (!caption.starts_with(label) || !caption.ends_with(unit) || size < 1 ||
+      (size > 6 && !whole)) {
+    Fail(name + " is not a memory figure: '" + caption + "'");
   }
 }
 
