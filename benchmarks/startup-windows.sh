@@ -86,9 +86,11 @@ use_prefix() {
   for font in /usr/share/wine/fonts/*; do
     ln -sfn "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
+  # The log exists before the watcher starts: the runs read it at once.
+  : >"$work/events"
   "$wine" "$probe" watch 2>/dev/null > >(while IFS= read -r line; do
     echo "${EPOCHREALTIME/./} $line"
-  done >"$work/events") &
+  done >>"$work/events") &
   watcher=$!
   pids+=("$watcher")
   # Once untimed, so that Wine is up and its files are cached.
