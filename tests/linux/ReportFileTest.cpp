@@ -58,11 +58,7 @@ class ReportFileTest : public ::testing::Test {
 
   fs::path Report() const { return dir_ / "info.txt"; }
 
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
-    return names;
-  }
+  std::set<std::string> Names() const { return test::NamesIn(dir_); }
 
   // Writes, expecting the system's error `code`.
   void ExpectFailure(int code) {
@@ -203,9 +199,7 @@ TEST_F(ReportFileTest, WhatSitsAtTheName) {
       EXPECT_EQ(after.st_mode, before.st_mode);
       EXPECT_EQ(after.st_ino, before.st_ino);
     }
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename());
-    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(test::NamesIn(folder), c.left);
   }
 }
 

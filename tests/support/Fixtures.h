@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "platform/CpuidRecording.h"
@@ -47,6 +48,15 @@ inline std::filesystem::path NewTemporaryDirectory(const std::string& prefix) {
   }
   ADD_FAILURE() << "no temporary directory could be made";
   return {};
+}
+
+// The names of what a folder holds, to compare what a step left there.
+inline std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 // The system's own words for a file that does not exist: errno's ENOENT and

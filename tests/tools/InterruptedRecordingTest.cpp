@@ -14,8 +14,6 @@
 namespace quarzel {
 namespace {
 
-namespace fs = std::filesystem;
-
 int toldParent = -1;
 
 // Tells the parent where the program stopped, and waits for its signal.
@@ -25,14 +23,7 @@ void StopBeforeTheRename(const std::string&) {
   for (;;) pause();
 }
 
-class InterruptedRecording : public test::ToolFiles {
- protected:
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
-    return names;
-  }
-};
+using InterruptedRecording = test::ToolFiles;
 
 TEST_F(InterruptedRecording, LeavesNoTemporaryFile) {
   const std::string name = Write("recording.txt", "an earlier recording\n");
@@ -54,12 +45,12 @@ TEST_F(InterruptedRecording, LeavesNoTemporaryFile) {
     char stopped = 0;
     ASSERT_EQ(read(pipeEnds[0], &stopped, 1), 1);
     close(pipeEnds[0]);
-    EXPECT_EQ(Names().size(), 2u);  // the recording and its temporary file
+    EXPECT_EQ(test::NamesIn(dir_).size(), 2u);  // the recording and its temporary file
     ASSERT_EQ(kill(child, signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_EQ(Names(), std::set<std::string>{"recording.txt"});
+    EXPECT_EQ(test::NamesIn(dir_), std::set<std::string>{"recording.txt"});
     std::ifstream in(name);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier recording\n");
   }

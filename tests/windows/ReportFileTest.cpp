@@ -47,13 +47,7 @@ class WindowsReportFile : public ::testing::Test {
 
   fs::path Report() const { return dir_ / "info.txt"; }
 
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::set<std::string> Names() const { return test::NamesIn(dir_); }
 
   // Writes, expecting Windows' error `code` in Windows' own words.
   void ExpectFailure(const fs::path& name, DWORD code) {
@@ -171,11 +165,7 @@ TEST_F(WindowsReportFile, WhatSitsAtTheName) {
       EXPECT_EQ(error.what(), name.string() + ": " + c.words);
       EXPECT_EQ(GetFileAttributesA(name.string().c_str()), before);
     }
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      left.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(test::NamesIn(folder), c.left);
     SetFileAttributesA((folder / "info.txt").string().c_str(), FILE_ATTRIBUTE_NORMAL);
     SetFileAttributesA((folder / "target").string().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
