@@ -4,14 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "processor/AMD.h"
-#include "processor/Cyrix.h"
 #include "processor/Facade.h"
-#include "processor/IDT.h"
-#include "processor/Intel.h"
-#include "processor/NexGen.h"
-#include "processor/Rise.h"
-#include "processor/UMC.h"
+#include "processor/Naming.h"
 #include "processor/Unknown.h"
 #include "support/Fixtures.h"
 
@@ -246,7 +240,7 @@ TEST(VendorNaming, NameAndFullNameFollowTheVendorKind) {
 // the lines found are in full-names.txt of the test's working folder.
 TEST(VendorNaming, FullNamesOverEveryInput) {
   const char* const vendors[] = {"GenuineIntel", "AuthenticAMD", "CyrixInstead", "CentaurHauls",
-                                 "NexGenDriven", "UMC UMC UMC ",  "RiseRiseRise"};
+                                 "NexGenDriven", "UMC UMC UMC ", "RiseRiseRise"};
   const uint32_t types[] = {0, kOverDriveType, 2};
   const uint32_t brands[] = {0, 1, 2, 3, 4, 8};
   const uint32_t l2Sizes[] = {0, 127, 128, 129, 1023, 1024, 2048};
