@@ -1,6 +1,6 @@
 // The naming catalogue: the vendors the library knows, by vendor kind, with
-// their vendor ids, short names and the names of their processors.
-// CpuVendor, CpuName and CpuFullName (Facade.h) read it.
+// their vendor ids, short names and the names of their processors. CpuVendor,
+// CpuName and CpuFullName (Facade.h) are defined beside it.
 #pragma once
 
 #include <string>
