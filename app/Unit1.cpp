@@ -126,8 +126,8 @@ const TFont kHeadingFont{"MS Sans Serif", 10, true};
 
 // --- the feature rows --------------------------------------------------------
 
-bool HasSSE2() { return CpuStdFeature(26); }
-bool HasACPI() { return CpuStdFeature(22); }
+bool HasSSE2() { return CpuStdFeature(std_feature::kSSE2); }
+bool HasACPI() { return CpuStdFeature(std_feature::kACPI); }
 
 struct FeatureRow {
   LabelField value;
@@ -150,9 +150,6 @@ const FeatureRow kFeatureRows[] = {
 // clang-format on
 
 // --- the cache and clock rules -----------------------------------------------
-
-const char kIntel[] = "GenuineIntel";
-const char kAMD[] = "AuthenticAMD";
 
 // Where a rule takes the L1 sizes from, and how it shows them.
 struct L1Source {
@@ -204,37 +201,37 @@ bool Always() { return true; }
 // Tried in this order; every rule that applies overwrites what earlier ones wrote.
 // clang-format off
 const Rule kRules[] = {
-  // vendor  condition                                                    re-measure L1 sizes
+  // vendor         condition                                                    re-measure L1 sizes
   //  {Panel8, Label28,       Label32,        Label33,        Label34,               Label38, Label39}
-  {kIntel,  Always,                                                      0,    &kCpuL1,
+  {kIntelVendorId, Always,                                                      0,    &kCpuL1,
      {S,    code,           data,           total,          l2,                    S,    keep}},
-  {kIntel,  [] { return GetIntelL2Size() == 512; },                     3500, nullptr,
+  {kIntelVendorId, [] { return GetIntelL2Size() == 512; },                     3500, nullptr,
      {keep, keep,           keep,           keep,           Text("512 kb"),        S,    halfS}},
-  {kIntel,  [] { return GetBrandIndex() == 2 && GetIntelL2Size() == 256; }, 0, nullptr,
+  {kIntelVendorId, [] { return GetBrandIndex() == 2 && GetIntelL2Size() == 256; }, 0, nullptr,
      {keep, keep,           keep,           keep,           keep,                  keep, S}},
-  {kIntel,  [] { return GetBrandIndex() == 1; },                        0,    nullptr,
+  {kIntelVendorId, [] { return GetBrandIndex() == 1; },                        0,    nullptr,
      {S,    keep,           keep,           keep,           Text("128 kb"),        S,    S}},
-  {kIntel,  [] { return GetCodename() == "A80503, P55"; },              0,    nullptr,
+  {kIntelVendorId, [] { return GetCodename() == "A80503, P55"; },              0,    nullptr,
      {keep, Text("16 kb"),  Text("16 kb"),  Text("32 kb"),  Text("N/A"),           S,    keep}},
-  {kAMD,    Always,                                                      0,    &kExtL1,
+  {kAMDVendorId,   Always,                                                      0,    &kExtL1,
      {S,    code,           data,           total,          keep,                  S,    S}},
-  {kAMD,    [] { return GetSteppingName() == "0 (A0)"; },               0,    nullptr,
+  {kAMDVendorId,   [] { return GetSteppingName() == "0 (A0)"; },               0,    nullptr,
      {keep, keep,           keep,           keep,           Text("64 kb"),         keep, keep}},
-  {nullptr, [] { return GetCodename() == "Thunderbird"; },              0,    &kExtL1,
+  {nullptr,        [] { return GetCodename() == "Thunderbird"; },              0,    &kExtL1,
      {S,    code,           data,           total,          Text("256 kb"),        S,    S}},
-  {nullptr, [] { return GetCodename() == "Argon"; },                    0,    &kExtL1,
+  {nullptr,        [] { return GetCodename() == "Argon"; },                    0,    &kExtL1,
      {S,    code,           data,           total,          Text("512 kb"),        S,    Text("N/A")}},
-  {nullptr, [] { return GetCodename() == "Pluto"; },                    5500, &kExtL1,
+  {nullptr,        [] { return GetCodename() == "Pluto"; },                    5500, &kExtL1,
      {S,    code,           data,           total,          Text("512 kb"),        S,    Text("N/A")}},
-  {nullptr, [] { return FamilyModelKey == "56"; },                      0,    &kExtL1,
+  {nullptr,        [] { return FamilyModelKey == "56"; },                      0,    &kExtL1,
      {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
-  {nullptr, [] { return FamilyModelKey == "57"; },                      0,    &kExtL1,
+  {nullptr,        [] { return FamilyModelKey == "57"; },                      0,    &kExtL1,
      {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
-  {nullptr, [] { return FamilyModelKey == "58"; },                      0,    &kExtL1,
+  {nullptr,        [] { return FamilyModelKey == "58"; },                      0,    &kExtL1,
      {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
-  {nullptr, [] { return FamilyModelKey == "59"; },                      0,    &kExtL1,
+  {nullptr,        [] { return FamilyModelKey == "59"; },                      0,    &kExtL1,
      {S,    code,           data,           total,          Text("256 kb"),        S,    S}},
-  {nullptr, [] { return FamilyModelKey == "513"; },                     0,    &kExtL1,
+  {nullptr,        [] { return FamilyModelKey == "513"; },                     0,    &kExtL1,
      {keep, code,           data,           total,          Text("128 or 256 kb"), S,    S}},
 };
 // clang-format on

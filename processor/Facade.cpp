@@ -1,47 +1,21 @@
 #include "processor/Facade.h"
 
-#include "processor/AMD.h"
 #include "processor/Cache.h"
 #include "processor/Cpuid.h"
-#include "processor/Cyrix.h"
 #include "processor/Features.h"
-#include "processor/IDT.h"
-#include "processor/Intel.h"
-#include "processor/NexGen.h"
-#include "processor/Rise.h"
 #include "processor/Serial.h"
-#include "processor/UMC.h"
 
 namespace quarzel {
 
 namespace {
 
-struct KnownVendor {
-  TCpuVendorKind kind;
-  std::string (*vendorId)();
-};
-
-// kind      vendor id of the module (tried in order, first equal id wins)
-// clang-format off
-constexpr KnownVendor kKnownVendors[] = {
-    {vkIntel,  IntelVendorId},
-    {vkAMD,    AMDVendorId},
-    {vkCyrix,  CyrixVendorId},
-    {vkIDT,    IDTVendorId},
-    {vkNexGen, NexGenVendorId},
-    {vkUMC,    UMCVendorId},
-    {vkRise,   RiseVendorId},
-};
-// clang-format on
-
-constexpr uint8_t kSerialNumberBit = 18;
 constexpr int32_t kFirstModelWithSerialNumber = 7;
 // Family 6 model 3 of AMD reports a wrong L2 size in leaf 0x80000006; its L2
 // cache is 64 KB.
 constexpr int32_t kAmdFamily6Model3L2 = 64;
 
 // Cyrix puts descriptor bytes, not sizes, into the extended cache leaves.
-bool ExtCacheLeavesHoldDescriptors() { return GetVendorID() == CyrixVendorId(); }
+bool ExtCacheLeavesHoldDescriptors() { return GetVendorID() == kCyrixVendorId; }
 
 int32_t DescriptorsOfExtLeaf(int32_t selector, int32_t (*lookup)(const TCacheDescriptors&)) {
   TCpuidRegs regs{};
@@ -58,14 +32,6 @@ int32_t DescriptorsOfLeaf2(int32_t (*lookup)(const TCacheDescriptors&)) {
 }
 
 }  // namespace
-
-TCpuVendorKind CpuVendor() {
-  const std::string vendorId = GetVendorID();
-  for (const KnownVendor& vendor : kKnownVendors) {
-    if (vendorId == vendor.vendorId()) return vendor.kind;
-  }
-  return vkUnknown;
-}
 
 int32_t CpuFamily() { return CpuPresent() ? GetFamily() : -1; }
 int32_t CpuModel() { return CpuPresent() ? GetModel() : -1; }
@@ -94,7 +60,7 @@ bool CpuTestBit(uint32_t value, uint8_t bit) { return TestBit(value, bit); }
 
 std::string CpuSerialNumber() {
   if (!CpuPresent()) return "";
-  if (CpuStdFeature(kSerialNumberBit) && CpuModel() >= kFirstModelWithSerialNumber) {
+  if (CpuStdFeature(std_feature::kPSN) && CpuModel() >= kFirstModelWithSerialNumber) {
     return GetSerialNumber();
   }
   return "";

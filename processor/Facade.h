@@ -30,8 +30,8 @@ int32_t CpuL1DataCache();
 int32_t CpuL1CodeCache();
 int32_t CpuL2Cache();
 
-// The processor name from the module of the current vendor kind, and the
-// vendor's short name followed by it.
+// The processor name by the naming catalogue (Naming.h) for the current vendor
+// kind, and the vendor's short name followed by it.
 std::string CpuName();
 std::string CpuFullName();
 

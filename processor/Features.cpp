@@ -6,15 +6,6 @@ namespace quarzel {
 
 namespace {
 
-// The named features: bits of the standard (leaf 1) and extended
-// (leaf 0x80000001) feature words.
-constexpr uint8_t kMMXBit = 23;
-constexpr uint8_t kSSEBit = 25;
-constexpr uint8_t kAmdMMXExtBit = 22;
-constexpr uint8_t kCyrixMMXExtBit = 24;
-constexpr uint8_t k3DNowBit = 31;
-constexpr uint8_t k3DNowExtBit = 30;
-
 // One register of a leaf, 0 when the leaf cannot be queried.
 uint32_t LeafRegister(uint32_t leaf, uint32_t TCpuidRegs::*field) {
   TCpuidRegs regs{};
@@ -65,11 +56,11 @@ bool HasStdFeature(uint8_t bit) { return TestBit(GetStdFeatures(), bit); }
 
 bool HasExtFeature(uint8_t bit) { return TestBit(GetExtFeatures(), bit); }
 
-bool HasMMX() { return HasStdFeature(kMMXBit); }
-bool HasSSE() { return HasStdFeature(kSSEBit); }
-bool HasAmdMMXExt() { return HasExtFeature(kAmdMMXExtBit); }
-bool HasCyrixMMXExt() { return HasExtFeature(kCyrixMMXExtBit); }
-bool Has3DNow() { return HasExtFeature(k3DNowBit); }
-bool Has3DNowExt() { return HasExtFeature(k3DNowExtBit); }
+bool HasMMX() { return HasStdFeature(std_feature::kMMX); }
+bool HasSSE() { return HasStdFeature(std_feature::kSSE); }
+bool HasAmdMMXExt() { return HasExtFeature(ext_feature::kAmdMMXExt); }
+bool HasCyrixMMXExt() { return HasExtFeature(ext_feature::kCyrixMMXExt); }
+bool Has3DNow() { return HasExtFeature(ext_feature::k3DNow); }
+bool Has3DNowExt() { return HasExtFeature(ext_feature::k3DNowExt); }
 
 }  // namespace quarzel

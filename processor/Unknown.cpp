@@ -2,12 +2,11 @@
 
 #include "platform/WinApi.h"
 #include "processor/Facade.h"
+#include "processor/Features.h"
 
 namespace quarzel {
 
 namespace {
-
-constexpr uint8_t kTimeStampCounterBit = 4;
 
 struct ProcessorTypeName {
   DWORD processorType;
@@ -26,8 +25,6 @@ constexpr ProcessorTypeName kClassNames[] = {
 
 }  // namespace
 
-std::string UnknownShortName() { return "Unknown "; }
-
 std::string UnknownProcessorName() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
@@ -38,7 +35,7 @@ std::string UnknownProcessorName() {
 }
 
 float MeasureClockSpeed(int32_t milliseconds) {
-  if (!CpuStdFeature(kTimeStampCounterBit)) return -1.0f;
+  if (!CpuStdFeature(std_feature::kTSC)) return -1.0f;
   // Callers never ask for an empty interval; it would divide by zero.
   if (milliseconds <= 0) return -1.0f;
 

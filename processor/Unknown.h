@@ -1,4 +1,4 @@
-// The fallback module: naming for processors of no known vendor (or without
+// The fallback module: the name of a processor of no known vendor (or without
 // CPUID), and the library's own clock measurement.
 #pragma once
 
@@ -7,7 +7,6 @@
 
 namespace quarzel {
 
-std::string UnknownShortName();
 // The class text of the operating system's processor type.
 std::string UnknownProcessorName();
 // Time-stamp-counter ticks per microsecond over about `milliseconds`; -1.0

@@ -19,6 +19,16 @@ enum TCpuVendorKind : int32_t {
   vkRise = 7,
 };
 
+// The vendor ids of leaf 0 that name the kinds above, twelve characters each.
+inline constexpr char kIntelVendorId[] = "GenuineIntel";
+inline constexpr char kAMDVendorId[] = "AuthenticAMD";
+inline constexpr char kCyrixVendorId[] = "CyrixInstead";
+inline constexpr char kIDTVendorId[] = "CentaurHauls";
+inline constexpr char kNexGenVendorId[] = "NexGenDriven";
+// The letters UMC and a blank, three times: the last blank belongs to the id.
+inline constexpr char kUMCVendorId[] = "UMC UMC UMC ";
+inline constexpr char kRiseVendorId[] = "RiseRiseRise";
+
 // Four characters, least significant byte first; a zero byte gives a NUL.
 std::string RegisterToText(uint32_t value);
 // The vendor id of leaf 0 (EBX, EDX, ECX), or "Unknown" without CPUID.

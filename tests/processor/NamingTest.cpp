@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "processor/AMD.h"
-#include "processor/Cyrix.h"
+#include <fstream>
+#include <optional>
+#include <vector>
+
 #include "processor/Facade.h"
-#include "processor/IDT.h"
-#include "processor/Intel.h"
-#include "processor/NexGen.h"
-#include "processor/Rise.h"
-#include "processor/UMC.h"
+#include "processor/Naming.h"
 #include "processor/Unknown.h"
 #include "support/Fixtures.h"
 
@@ -108,21 +106,27 @@ TEST(IntelNaming, EveryRowOfTheTable) {
 
 // The L2 size is read once for every family-6 processor and for no other;
 // the OverDrive type only for model 3; the serial-number flag only for
-// model 6 with no more than 128 KB of L2.
-TEST(IntelNaming, ReadsOnlyTheFactsTheRowsNeed) {
+// model 6 with no more than 128 KB of L2. The other vendors' tables read
+// family and model only.
+TEST(VendorNaming, ReadsOnlyTheFactsTheRowsNeed) {
   struct Case {
+    std::string (*processorName)();
     uint32_t family, model, l2Kb;
     int leafOneReads;  // family, model and brand index, plus one per extra fact
     int l2Reads;
   };
   const Case cases[] = {
-      {5, 4, 512, 3, 0}, {15, 0, 512, 3, 0}, {6, 10, 512, 3, 1}, {6, 3, 512, 4, 1},
-      {6, 5, 128, 3, 1}, {6, 6, 129, 3, 1},  {6, 6, 128, 4, 1},  {6, 7, 512, 3, 1},
+      {IntelProcessorName, 5, 4, 512, 3, 0},  {IntelProcessorName, 15, 0, 512, 3, 0},
+      {IntelProcessorName, 6, 10, 512, 3, 1}, {IntelProcessorName, 6, 3, 512, 4, 1},
+      {IntelProcessorName, 6, 5, 128, 3, 1},  {IntelProcessorName, 6, 6, 129, 3, 1},
+      {IntelProcessorName, 6, 6, 128, 4, 1},  {IntelProcessorName, 6, 7, 512, 3, 1},
+      {AMDProcessorName, 6, 3, 64, 2, 0},     {CyrixProcessorName, 6, 5, 512, 2, 0},
+      {UMCProcessorName, 4, 3, 512, 2, 0},
   };
   for (const Case& c : cases) {
     SimulatedMachine machine = Processor("GenuineIntel", Signature(c.family, c.model), 0, c.l2Kb);
     ScopedMachine installed(machine);
-    IntelProcessorName();
+    c.processorName();
     EXPECT_EQ(machine.cpuidCount[1], c.leafOneReads) << c.family << " " << c.model;
     EXPECT_EQ(machine.cpuidCount[0x80000006], c.l2Reads) << c.family << " " << c.model;
   }
@@ -226,6 +230,64 @@ TEST(VendorNaming, NameAndFullNameFollowTheVendorKind) {
     EXPECT_EQ(CpuName(), c.name) << c.vendor;
     EXPECT_EQ(CpuFullName(), c.fullName) << c.vendor;
   }
+}
+
+// The full name of every vendor id over every family and model, with every
+// value of the further facts that a row could test on either side of its
+// bounds. Walked in a fixed order, the inputs are written down only where the
+// name changes: tests/fixtures/naming/full-names.txt. A row moved, dropped or
+// given another condition changes a line; when a name changes on purpose,
+// the lines found are in full-names.txt of the test's working folder.
+TEST(VendorNaming, FullNamesOverEveryInput) {
+  const char* const vendors[] = {"GenuineIntel", "AuthenticAMD", "CyrixInstead", "CentaurHauls",
+                                 "NexGenDriven", "UMC UMC UMC ", "RiseRiseRise"};
+  const uint32_t types[] = {0, kOverDriveType, 2};
+  const uint32_t brands[] = {0, 1, 2, 3, 4, 8};
+  const uint32_t l2Sizes[] = {0, 127, 128, 129, 1023, 1024, 2048};
+  std::vector<std::string> found;
+  for (const char* vendor : vendors) {
+    SimulatedMachine machine = Processor(vendor, 0);
+    ScopedMachine installed(machine);
+    std::optional<std::string> last;
+    for (uint32_t family = 0; family < 16; ++family) {
+      for (uint32_t model = 0; model < 16; ++model) {
+        for (const uint32_t type : types) {
+          for (const bool serialFlag : {false, true}) {
+            for (const uint32_t brand : brands) {
+              for (const uint32_t l2Kb : l2Sizes) {
+                machine.leaves[1] = {Signature(family, model, type), 0xABCDEF00 | brand, 0,
+                                     serialFlag ? ~0u : ~kSerialNumberFlag};
+                machine.leaves[0x80000006] = {0, 0, l2Kb << 16, 0};
+                const std::string name = CpuFullName();
+                if (name == last) continue;
+                found.push_back(testing::PrintToString(std::string(vendor)) + " family " +
+                                std::to_string(family) + " model " + std::to_string(model) +
+                                " type " + std::to_string(type) + " serial flag " +
+                                std::to_string(serialFlag) + " brand " + std::to_string(brand) +
+                                " L2 " + std::to_string(l2Kb) + ": " +
+                                testing::PrintToString(name));
+                last = name;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  std::vector<std::string> expected;
+  std::ifstream fixture(test::FixturePath("naming/full-names.txt"));
+  EXPECT_TRUE(fixture) << test::FixturePath("naming/full-names.txt");
+  for (std::string line; std::getline(fixture, line);) {
+    if (!line.starts_with("#")) expected.push_back(line);
+  }
+  if (found == expected) return;
+  std::ofstream written("full-names.txt");
+  for (const std::string& line : found) written << line << "\n";
+  size_t at = 0;
+  while (at < found.size() && at < expected.size() && found[at] == expected[at]) ++at;
+  ADD_FAILURE() << "first change at line " << at + 1 << " of the lines without #:\n  found    "
+                << (at < found.size() ? found[at] : "(none)") << "\n  expected "
+                << (at < expected.size() ? expected[at] : "(none)");
 }
 
 TEST(VendorNaming, ShortNamesEndInOneBlank) {
