@@ -131,7 +131,11 @@ TEST(ReplayMachine, SystemInformationTellsTheRecordedProcessorType) {
 TEST(ReplayMachine, WithoutCpuidThereIsNoVendorToRecord) {
   SimulatedMachine host = DistinctHost();
   ReplayMachine machine(std::nullopt, 1000, host);
-  EXPECT_EQ(machine.flagsModel, FlagsModel::i80486);
+  // A 486: the alignment check flag changes, the ID flag does not.
+  const FlagsReadings id = machine.ToggleEflags(kIdFlag);
+  EXPECT_EQ((id.before ^ id.after) & kIdFlag, 0u);
+  const FlagsReadings ac = machine.ToggleAlignmentCheck();
+  EXPECT_NE(ac.before, ac.after);
   const RegistryKeyValues key = *machine.RegistryKey(HKEY_LOCAL_MACHINE, kProcessorRegistryKey);
   EXPECT_FALSE(key.contains("VendorIdentifier"));
   EXPECT_EQ(key.at("~MHz").number, 1000u);
