@@ -9,8 +9,6 @@ namespace quarzel::fuzz {
 
 namespace {
 
-constexpr char kProcessorKey[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
-constexpr char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr uint32_t kExtendedLeaves = 0x80000000;
 constexpr uint8_t kExtendedSelector = 0x80;
 
@@ -123,13 +121,13 @@ SimulatedMachine MachineFor(const FuzzedProcessor& processor) {
   machine.userName = "fuzz";
   machine.systemDirectory = "C:\\WINDOWS\\system32";
   machine.windowsDirectory = "C:\\WINDOWS";
-  machine.SetRegistryValue(RegistryRoot::LocalMachine, kNtKey, "ProductName",
+  machine.SetRegistryValue(RegistryRoot::LocalMachine, kWindowsNtRegistryKey, "ProductName",
                            {REG_SZ, "Fuzzed System", 0});
-  machine.SetRegistryValue(RegistryRoot::LocalMachine, kNtKey, "CurrentBuildNumber",
+  machine.SetRegistryValue(RegistryRoot::LocalMachine, kWindowsNtRegistryKey, "CurrentBuildNumber",
                            {REG_SZ, "2600", 0});
-  machine.AddRegistryKey(RegistryRoot::LocalMachine, kProcessorKey);
+  machine.AddRegistryKey(RegistryRoot::LocalMachine, kProcessorRegistryKey);
   if (processor.megahertz) {
-    machine.SetRegistryValue(RegistryRoot::LocalMachine, kProcessorKey, "~MHz",
+    machine.SetRegistryValue(RegistryRoot::LocalMachine, kProcessorRegistryKey, "~MHz",
                              *processor.megahertz);
   }
   return machine;

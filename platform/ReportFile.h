@@ -12,6 +12,14 @@ namespace quarzel {
 // folder, a device, a pipe, a socket): no system error says that.
 constexpr int kNotARegularFile = -1;
 
+// The system's own description of one of its error codes (errno's on Linux,
+// GetLastError's on Windows). Each host's folder defines it.
+std::string SystemErrorWords(int errorCode);
+
+// The words for a file step's error code: the system's own, or for
+// kNotARegularFile "not a regular file".
+std::string FileErrorWords(int errorCode);
+
 // A failed step of reading or writing a file: the system's own error code and
 // its own description of the error, after the name the user gave when there
 // is one ("info.txt: Permission denied").

@@ -6,16 +6,15 @@
 
 namespace quarzel {
 
-namespace {
-
-// Eight upper-case hex digits, leading zeros kept.
-std::string EightHexDigits(uint32_t value) {
+std::string Hex8(uint32_t value) {
   char digits[9];
   std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(value));
   return digits;
 }
 
-std::string SerialGroup(uint32_t value) { return FormatSerialGroup(EightHexDigits(value)); }
+namespace {
+
+std::string SerialGroup(uint32_t value) { return FormatSerialGroup(Hex8(value)); }
 
 }  // namespace
 

@@ -1,21 +1,16 @@
 #include "tools/CpuidRecorder.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "processor/Cache.h"
 #include "processor/Cpuid.h"
+#include "processor/Serial.h"
 #include "processor/Vendor.h"
+#include "tools/Report.h"
 
 namespace quarzel {
 
 namespace {
-
-std::string Hex8(uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-  return text;
-}
 
 CpuidAnswer ReadLeaf(uint32_t leaf) {
   TCpuidRegs regs{};
@@ -42,22 +37,12 @@ void RecordRange(const char* range, uint32_t first, uint32_t highest, CpuidRecor
 }
 
 // The vendor id's twelve bytes in double quotes; a byte that is not printable
-// ASCII (a NUL, a line break) as \xHH, so the comment stays one line.
+// ASCII (a NUL, a line break), a quote or a backslash as \xHH, so the comment
+// stays one line.
 std::string QuotedVendorId(const CpuidAnswer& leaf0) {
   const std::string bytes =
       RegisterToText(leaf0.EBX) + RegisterToText(leaf0.EDX) + RegisterToText(leaf0.ECX);
-  std::string quoted = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-      quoted += escaped;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
+  return "\"" + HexEscaped(bytes, "\"\\") + "\"";
 }
 
 std::string IdentityComment(const std::map<uint32_t, CpuidAnswer>& leaves) {

@@ -45,51 +45,36 @@ std::optional<std::string> RecordedVendorId(const CpuidRecording& recording) {
 }
 
 ReplayMachine::ReplayMachine(const CpuidRecording& recording, uint32_t megahertz, Machine& host)
-    : SimulatedMachine(FlagsModel::i80486), host_(host) {
-  if (recording) {
-    flagsModel = FlagsModel::CpuidCapable;
-    leaves = *recording;
-  }
-  timeStampHz = uint64_t{megahertz} * 1'000'000;
-  readCostNs = kClockReadCostNs;
-  tickPeriodMs = kTickPeriodMs;
-
-  const ProcessorFields fields = RecordedProcessorFields(recording);
-  systemFacts.processorType = fields.type;
-  systemFacts.processorLevel = fields.level;
-  systemFacts.processorRevision = fields.revision;
-
+    : ForwardingMachine(host),
+      processor_(recording ? SimulatedMachine(*recording) : SimulatedMachine(FlagsModel::i80486)) {
+  processor_.timeStampHz = uint64_t{megahertz} * 1'000'000;
+  processor_.readCostNs = kClockReadCostNs;
+  processor_.tickPeriodMs = kTickPeriodMs;
   processorKey_["~MHz"] = RegistryValue{REG_DWORD, "", megahertz};
   if (const std::optional<std::string> vendor = RecordedVendorId(recording)) {
     processorKey_["VendorIdentifier"] = RegistryValue{REG_SZ, *vendor, 0};
   }
+  const ProcessorFields fields = RecordedProcessorFields(recording);
+  processor_.systemFacts.processorType = fields.type;
+  processor_.systemFacts.processorLevel = fields.level;
+  processor_.systemFacts.processorRevision = fields.revision;
 }
 
 SystemFacts ReplayMachine::SystemInfo() {
-  SystemFacts facts = host_.SystemInfo();
+  SystemFacts facts = inner_.SystemInfo();
   facts.processorArchitecture = 0;  // the recorded processors are 32-bit x86
-  facts.processorType = systemFacts.processorType;
-  facts.processorLevel = systemFacts.processorLevel;
-  facts.processorRevision = systemFacts.processorRevision;
+  facts.processorType = processor_.systemFacts.processorType;
+  facts.processorLevel = processor_.systemFacts.processorLevel;
+  facts.processorRevision = processor_.systemFacts.processorRevision;
   return facts;
 }
 
-MemoryFacts ReplayMachine::MemoryStatus() { return host_.MemoryStatus(); }
-std::optional<VersionFacts> ReplayMachine::Version() { return host_.Version(); }
-std::optional<std::string> ReplayMachine::ComputerName() { return host_.ComputerName(); }
-std::optional<std::string> ReplayMachine::UserName() { return host_.UserName(); }
-std::optional<std::string> ReplayMachine::SystemDirectory() { return host_.SystemDirectory(); }
-std::optional<std::string> ReplayMachine::WindowsDirectory() { return host_.WindowsDirectory(); }
-
 std::optional<RegistryKeyValues> ReplayMachine::RegistryKey(RegistryRoot root,
                                                             const std::string& path) {
-  ++registryKeysRead;
   if (root == RegistryRoot::LocalMachine && EqualsIgnoringCase(path, kProcessorRegistryKey)) {
     return processorKey_;
   }
-  return host_.RegistryKey(root, path);
+  return inner_.RegistryKey(root, path);
 }
-
-char ReplayMachine::DecimalSeparator() { return host_.DecimalSeparator(); }
 
 }  // namespace quarzel

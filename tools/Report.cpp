@@ -119,13 +119,11 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
-namespace {
-
-std::string Escaped(std::string_view text, bool backslash) {
+std::string HexEscaped(std::string_view text, std::string_view alsoEscaped) {
   std::string shown;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || (backslash && c == '\\')) {
+    if (byte < 0x20 || byte >= 0x7F || alsoEscaped.find(c) != std::string_view::npos) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
       shown += escaped;
@@ -136,11 +134,9 @@ std::string Escaped(std::string_view text, bool backslash) {
   return shown;
 }
 
-}  // namespace
+std::string TerminalLine(std::string_view line) { return HexEscaped(line, "\\"); }
 
-std::string TerminalLine(std::string_view line) { return Escaped(line, true); }
-
-std::string TerminalName(std::string_view name) { return Escaped(name, false); }
+std::string TerminalName(std::string_view name) { return HexEscaped(name, ""); }
 
 std::string ReportJson(const WindowReport& report) {
   std::string json = "{\n  \"controls\": [";

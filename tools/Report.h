@@ -52,4 +52,8 @@ std::string TerminalLine(std::string_view line);
 // backslash stays, as Windows' folder names need it.
 std::string TerminalName(std::string_view name);
 
+// `text` with every byte outside printable ASCII, and every byte of
+// `alsoEscaped`, written as \xNN (two upper-case hexadecimal digits).
+std::string HexEscaped(std::string_view text, std::string_view alsoEscaped);
+
 }  // namespace quarzel

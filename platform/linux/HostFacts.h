@@ -17,6 +17,11 @@ namespace quarzel {
 // The whole file; nullopt when it cannot be read.
 std::optional<std::string> ReadHostFile(const std::string& path);
 
+// `text`, or nullopt when it is empty.
+std::optional<std::string> NonEmpty(std::string text);
+// A file that holds one decimal number (/proc/sys/vm/mmap_min_addr).
+std::optional<uint64_t> DecimalFileValue(std::string_view text);
+
 // A variable of an os-release file, unquoted as the shell would; nullopt when
 // missing, empty or quoted in a way the shell would not accept.
 std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view name);

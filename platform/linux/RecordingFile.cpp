@@ -5,17 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/CpuidRecording.h"
+#include "platform/ReportFile.h"
 
 namespace quarzel {
 
 namespace {
 
-constexpr char kNotARegularFile[] = ": not a regular file";
-
-std::string Words(int error) { return std::string(": ") + std::strerror(error); }
+std::string Words(int error) { return ": " + FileErrorWords(error); }
 
 }  // namespace
 
@@ -26,7 +24,7 @@ RecordingFile::RecordingFile(const std::string& path) : path_(path) {
     // A socket cannot be opened at all; it is not a file either.
     struct stat info {};
     if (error == ENXIO && stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
-      throw RecordingError(path, kNotARegularFile);
+      throw RecordingError(path, Words(kNotARegularFile));
     }
     throw RecordingError(path, Words(error));
   }
@@ -35,7 +33,7 @@ RecordingFile::RecordingFile(const std::string& path) : path_(path) {
   const int error = errno;
   if (!read || !S_ISREG(info.st_mode)) {
     close(fd);
-    throw RecordingError(path, read ? kNotARegularFile : Words(error));
+    throw RecordingError(path, Words(read ? kNotARegularFile : error));
   }
   handle_ = fd;
 }

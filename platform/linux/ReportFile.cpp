@@ -196,20 +196,9 @@ class TemporaryFile {
   bool renamed_ = false;
 };
 
-std::string SystemWords(int errorCode) {
-  return errorCode == kNotARegularFile ? "not a regular file" : std::strerror(errorCode);
-}
-
 }  // namespace
 
-EInOutError::EInOutError(int errorCode) : EInOutError("", errorCode) {}
-
-EInOutError::EInOutError(const std::string& name, int errorCode)
-    : std::runtime_error(name.empty() ? SystemWords(errorCode)
-                                      : name + ": " + SystemWords(errorCode)),
-      name_(name),
-      words_(SystemWords(errorCode)),
-      errorCode_(errorCode) {}
+std::string SystemErrorWords(int errorCode) { return std::strerror(errorCode); }
 
 void SetBeforeReplaceHook(BeforeReplaceHook hook) { beforeReplace = hook; }
 

@@ -186,12 +186,6 @@ class TemporaryFile {
   HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
-std::string ErrorWords(int errorCode) {
-  return errorCode == kNotARegularFile
-             ? "not a regular file"
-             : windows::SystemWords(static_cast<unsigned long>(errorCode));
-}
-
 }  // namespace
 
 bool windows::IsDeviceName(const std::string& name) {
@@ -200,14 +194,9 @@ bool windows::IsDeviceName(const std::string& name) {
   return length > 0 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
 }
 
-EInOutError::EInOutError(int errorCode) : EInOutError("", errorCode) {}
-
-EInOutError::EInOutError(const std::string& name, int errorCode)
-    : std::runtime_error(name.empty() ? ErrorWords(errorCode)
-                                      : name + ": " + ErrorWords(errorCode)),
-      name_(name),
-      words_(ErrorWords(errorCode)),
-      errorCode_(errorCode) {}
+std::string SystemErrorWords(int errorCode) {
+  return windows::SystemWords(static_cast<unsigned long>(errorCode));
+}
 
 void SetBeforeReplaceHook(BeforeReplaceHook hook) { beforeReplace = hook; }
 

@@ -37,12 +37,6 @@ struct Chip {
   uint64_t clockHz = 1'000'000'000;  // time-stamp rate
 };
 
-uint32_t VendorWord(const char* vendor, int at) {
-  uint32_t word = 0;
-  for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(vendor[at + i]);
-  return word;
-}
-
 SimulatedMachine Build(const Chip& chip) {
   SimulatedMachine machine = [&] {
     if (chip.recorded) return test::RecordedProcessor(chip.recorded);
@@ -53,8 +47,7 @@ SimulatedMachine Build(const Chip& chip) {
     }
     std::map<uint32_t, CpuidAnswer> leaves;
     const uint32_t maxLevel = chip.descriptors ? 2 : 1;
-    leaves[0] = {maxLevel, VendorWord(chip.vendor, 0), VendorWord(chip.vendor, 8),
-                 VendorWord(chip.vendor, 4)};
+    leaves[0] = test::VendorLeaf(maxLevel, chip.vendor);
     leaves[1] = {chip.signature, chip.brandIndex, 0, kTimeStampCounter};
     if (chip.descriptors) leaves[2] = {0x00000001, 0, 0, 0x0C040841};
     if (chip.extL1) {

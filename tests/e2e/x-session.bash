@@ -22,8 +22,9 @@
 #                                 while $since is unset); window_of gives its id
 #   client_origin WINDOW          sets $left and $top, the client area's corner
 #   click X Y                     clicks the 43 x 33 button at X,Y in it
-# A script may define fail_details to say more when it fails, and set
-# poll_every to change how often within() tries again (0.05 s).
+# A script may define fail_details to say more when it fails, end_others to
+# end what it started that is not its child (before the wait for the rest),
+# and set poll_every to change how often within() tries again (0.05 s).
 
 x_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$x_session_dir/../../scripts/xvfb.bash"
@@ -39,6 +40,7 @@ begin_session() {
 end_session() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  if declare -F end_others >/dev/null; then end_others; fi
   wait 2>/dev/null || true
   rm -rf "$work"
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/CpuidRecording.h"
+#include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {
@@ -31,14 +32,9 @@ TEST(LinuxRecordingFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
   std::ofstream(locked) << "CPUID 00000000: 00000001-0-0-0\n";
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
   ASSERT_EQ(chmod(dir.c_str(), 0711), 0);  // others may look the file up
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeEnds[0]);
+  test::ChildProcess child([&](int toParent) {
     constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 2;
     std::string message = "read without an error";
     try {
       ReadCpuidRecording(locked);
@@ -46,16 +42,12 @@ TEST(LinuxRecordingFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
       message = error.what();
     }
     const bool written =
-        write(pipeEnds[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
-    _exit(written ? 0 : 3);
-  }
-  close(pipeEnds[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-  close(pipeEnds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+        write(toParent, message.data(), message.size()) == static_cast<ssize_t>(message.size());
+    return written ? 0 : 3;
+  });
+  ASSERT_TRUE(child.Started());
+  const std::string message = child.ReadAll();
+  const int status = child.Wait();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(message, locked + ": Permission denied");
   fs::remove_all(dir);

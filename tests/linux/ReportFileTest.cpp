@@ -13,11 +13,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "app/Unit1.h"
@@ -33,16 +31,8 @@ namespace fs = std::filesystem;
 const std::string kReport = "Quarzel build55\r\n--------------------\r\nVendor: GenuineIntel\r\n";
 const std::string kEarlier = "an earlier report, longer than the new one\r\n";
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::Contents;
+using test::Put;
 
 class ReportFileTest : public ::testing::Test {
  protected:

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -25,8 +27,9 @@ inline SimulatedMachine RecordedProcessor(const std::string& name) {
   return leaves ? SimulatedMachine(*leaves) : SimulatedMachine();
 }
 
-// Register values spelling a 12-character vendor id: EBX, EDX, ECX.
-inline CpuidAnswer VendorLeaf(uint32_t maxLevel, const char (&vendor)[13]) {
+// Register values spelling the 12-byte vendor id at `vendor` (NUL bytes
+// included): EBX, EDX, ECX.
+inline CpuidAnswer VendorLeaf(uint32_t maxLevel, const char* vendor) {
   auto word = [&](int at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(vendor[at])) |
            static_cast<uint32_t>(static_cast<unsigned char>(vendor[at + 1])) << 8 |
@@ -48,6 +51,17 @@ inline std::filesystem::path NewTemporaryDirectory(const std::string& prefix) {
   }
   ADD_FAILURE() << "no temporary directory could be made";
   return {};
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Makes or overwrites the file `path` holding `bytes`.
+inline void Put(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // The names of what a folder holds, to compare what a step left there.

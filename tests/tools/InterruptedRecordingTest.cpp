@@ -10,6 +10,7 @@
 
 #include "ToolFixture.h"
 #include "platform/ReportFile.h"
+#include "support/ChildProcess.h"
 
 namespace quarzel {
 namespace {
@@ -29,30 +30,21 @@ TEST_F(InterruptedRecording, LeavesNoTemporaryFile) {
   const std::string name = Write("recording.txt", "an earlier recording\n");
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeEnds[0]);
-      toldParent = pipeEnds[1];
+    test::ChildProcess child([&](int toParent) {
+      toldParent = toParent;
       SetBeforeReplaceHook(StopBeforeTheRename);
       SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
       test::RunTool({"--record", name}, host);
-      _exit(4);  // the hook never returns
-    }
-    close(pipeEnds[1]);
-    char stopped = 0;
-    ASSERT_EQ(read(pipeEnds[0], &stopped, 1), 1);
-    close(pipeEnds[0]);
+      return 4;  // the hook never returns
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Read(1), "s");
     EXPECT_EQ(test::NamesIn(dir_).size(), 2u);  // the recording and its temporary file
-    ASSERT_EQ(kill(child, signal), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(kill(child.Pid(), signal), 0);
+    const int status = child.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(test::NamesIn(dir_), std::set<std::string>{"recording.txt"});
-    std::ifstream in(name);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier recording\n");
+    EXPECT_EQ(test::Contents(name), "an earlier recording\n");
   }
 }
 

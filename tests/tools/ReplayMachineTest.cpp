@@ -84,6 +84,20 @@ TEST(ReplayMachine, TheProcessorIsTheRecordings) {
   EXPECT_NEAR(static_cast<double>(ticks), 733e6, 733e6 * 1e-4);
 }
 
+// A replay changes nothing of the host it runs on and shows it nothing.
+TEST(ReplayMachine, PrioritiesAndMessageBoxesNeverReachTheHost) {
+  SimulatedMachine host = DistinctHost();
+  ReplayMachine machine(Katmai(), 1000, host);
+  EXPECT_TRUE(machine.SetPriorityClass(REALTIME_PRIORITY_CLASS));
+  EXPECT_EQ(machine.GetPriorityClass(), REALTIME_PRIORITY_CLASS);
+  EXPECT_TRUE(machine.SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL));
+  EXPECT_EQ(machine.GetThreadPriority(), THREAD_PRIORITY_TIME_CRITICAL);
+  machine.ShowMessageBox("text", "caption", MB_OK);
+  EXPECT_TRUE(host.priorityClassesSet.empty());
+  EXPECT_TRUE(host.threadPrioritiesSet.empty());
+  EXPECT_TRUE(host.messageBoxes.empty());
+}
+
 // Every clock --mhz accepts, up to a million MHz: a virtual second and a half
 // (reads that do not fall on whole seconds) counts the rate times one and a half.
 TEST(ReplayMachine, TheTimeStampCounterKeepsEveryRateTheToolAccepts) {
@@ -131,7 +145,11 @@ TEST(ReplayMachine, SystemInformationTellsTheRecordedProcessorType) {
 TEST(ReplayMachine, WithoutCpuidThereIsNoVendorToRecord) {
   SimulatedMachine host = DistinctHost();
   ReplayMachine machine(std::nullopt, 1000, host);
-  EXPECT_EQ(machine.flagsModel, FlagsModel::i80486);
+  // A 486: the alignment check flag changes, the ID flag does not.
+  const FlagsReadings id = machine.ToggleEflags(kIdFlag);
+  EXPECT_EQ((id.before ^ id.after) & kIdFlag, 0u);
+  const FlagsReadings ac = machine.ToggleAlignmentCheck();
+  EXPECT_NE(ac.before, ac.after);
   const RegistryKeyValues key = *machine.RegistryKey(HKEY_LOCAL_MACHINE, kProcessorRegistryKey);
   EXPECT_FALSE(key.contains("VendorIdentifier"));
   EXPECT_EQ(key.at("~MHz").number, 1000u);

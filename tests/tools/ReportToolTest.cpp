@@ -11,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::Contents;
 using test::RecordingPath;
 using test::ReportLinesOf;
 using test::RunTool;
@@ -18,10 +19,7 @@ using test::ToolRun;
 
 constexpr char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
-std::string Katmai() {
-  std::ifstream in(RecordingPath("pentium-iii-katmai"), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string Katmai() { return test::Contents(RecordingPath("pentium-iii-katmai")); }
 
 // An operating system of our own for the recorded processor, so that the
 // whole report is known.
@@ -309,10 +307,6 @@ class ReportToolRecording : public test::ToolFiles {
   // The recording without its first line, which holds the time.
   static std::string AfterTheFirstLine(const std::string& text) {
     return text.substr(text.find('\n') + 1);
-  }
-  static std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
 

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,7 +62,7 @@ class ToolFiles : public ::testing::Test {
 
   std::string Write(const std::string& name, const std::string& content) {
     const std::filesystem::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
+    Put(path, content);
     return path.string();
   }
 

@@ -9,23 +9,23 @@
 # windows' frames itself in a Wine desktop, and the probe asks Windows, not X,
 # what its windows are.
 #
-# Usage: windows.sh QUARZEL.EXE QUARZEL-REPORT.EXE PROBE.EXE ABOUT-BOX.EXE
+# Usage: wine-windows.sh QUARZEL.EXE QUARZEL-REPORT.EXE PROBE.EXE ABOUT-BOX.EXE
 # Screenshots go to $QUARZEL_ARTIFACTS, or ./artifacts of the current folder.
 set -euo pipefail
 
 quarzel=$(realpath "$1") report=$(realpath "$2") probe=$(realpath "$3") about=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../scripts/xvfb.bash"
 artifacts=$(realpath -m "${QUARZEL_ARTIFACTS:-$PWD/artifacts}")
-work=$(mktemp -d)
-pids=()
-end() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  [[ -n ${WINEPREFIX:-} ]] && /usr/lib/wine/wineserver -k 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
+source "$here/../../e2e/x-session.bash"
+begin_session "windows under wine"
+poll_every=0.1
+fail_details() {
+  echo "--- what the probe saw:" >&2
+  cat "$work/events" >&2 2>/dev/null || true
 }
+# Wine's server is no child of ours: it goes before the wait for the
+# programs that talk to it.
+end_others() { [[ -n ${WINEPREFIX:-} ]] && /usr/lib/wine/wineserver -k 2>/dev/null || true; }
 # The build number as the prefix has it, put back if a run changed it.
 numberKey='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
 buildNumber=
@@ -33,21 +33,7 @@ restore_build_number() {
   [[ -n $buildNumber ]] || return 0
   "$wine" reg add "$numberKey" /v CurrentBuildNumber /t REG_SZ /d "$buildNumber" /f >/dev/null 2>&1
 }
-trap 'restore_build_number; end' EXIT
-fail() {
-  echo "windows under wine: $*" >&2
-  echo "--- what the probe saw:" >&2
-  cat "$work/events" >&2 2>/dev/null || true
-  exit 1
-}
-within() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+trap 'restore_build_number; end_session' EXIT
 
 # Wine's loader for the program's kind: a 32-bit one runs through qemu-i386
 # (scripts/setup-wine32.sh).
@@ -75,8 +61,7 @@ done
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
 
-start_private_xvfb "$work/xvfb.log" -screen 0 1024x768x24 || fail "Xvfb did not start"
-pids+=("$xvfb_pid")
+start_xvfb || fail "Xvfb did not start"
 
 # Each line of the probe stamped with the moment it arrived, in microseconds.
 "$wine" "$probe" watch 2>/dev/null | while IFS= read -r line; do
@@ -87,20 +72,16 @@ ask() { "$wine" "$probe" "$@"; }
 seen() { grep -q "^[0-9]* [0-9]* $1 $2\$" "$work/events"; }
 at() { sed -n "s/^\([0-9]*\) [0-9]* $1 $2\$/\1/p" "$work/events" | head -n 1; }
 
-launch() {
+launch_exe() {
   launched=${EPOCHREALTIME/./}
   mkdir -p "$work/run"
   (cd "$work/run" && exec "$wine" "$quarzel") &
   program=$!
   pids+=("$program")
 }
-reap() {
-  status=0
-  wait "$1" || status=$?
-}
 
 splash="Wait calculating cpu speed"
-launch
+launch_exe
 within 60 seen shown "$splash" || fail "no splash window"
 splashFacts=$(ask window "$splash") || fail "the splash went before it could be read"
 grep -qx "client 297x237 at .*" <<<"$splashFacts" || fail "the splash's client area: $splashFacts"
@@ -177,17 +158,17 @@ sleep 0.5
 [[ $(focus) == Infofile ]] || fail "the focus is lost after the error box: $(focus)"
 chmod u+w "$work/run/info.txt"
 ask press Quarzel Exit || fail "no Exit button"
-within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "Exit did not end the program"
+within 30 has_ended "$program" || fail "Exit did not end the program"
 reap "$program"
 ((status == 0)) || fail "Exit ended the program with code $status"
 
 # The close box ends it too.
 shownBefore=$(grep -c '^[0-9]* [0-9]* shown Quarzel$' "$work/events")
-launch
+launch_exe
 within 120 bash -c "(( \$(grep -c '^[0-9]* [0-9]* shown Quarzel\$' '$work/events') > $shownBefore ))" ||
   fail "no main window the second time"
 ask close Quarzel || fail "the main window cannot be closed"
-within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "closing did not end the program"
+within 30 has_ended "$program" || fail "closing did not end the program"
 reap "$program"
 ((status == 0)) || fail "closing ended the program with code $status"
 
@@ -198,7 +179,7 @@ buildNumber=$("$wine" reg query "$numberKey" /v CurrentBuildNumber 2>/dev/null |
   tr -d '\r' | awk '$1 == "CurrentBuildNumber" { print $3 }')
 [[ -n $buildNumber ]] || fail "the prefix has no build number"
 "$wine" reg add "$numberKey" /v CurrentBuildNumber /t REG_DWORD /d 1 /f >/dev/null 2>&1
-launch
+launch_exe
 within 120 bash -c "'$wine' '$probe' boxes | grep -q ." || fail "no error box at start-up"
 boxes=$(ask boxes | tr -d '\r')
 [[ $boxes == "box Quarzel owner $splash owner-enabled 0 above 1" ]] ||
@@ -209,7 +190,7 @@ within 120 ask window Quarzel >/dev/null || fail "start-up did not go on after t
 restore_build_number
 buildNumber=
 ask close Quarzel || fail "the main window cannot be closed after the start-up error"
-within 30 bash -c "! kill -0 $program 2>/dev/null" || fail "closing did not end the program"
+within 30 has_ended "$program" || fail "closing did not end the program"
 reap "$program"
 ((status == 0)) || fail "the program ended with code $status after the start-up error"
 
@@ -231,7 +212,7 @@ within 30 seen shown "ShowPublicMethods(1)" || fail "no first page of methods"
 sleep 1
 import -window root "$artifacts/wine-methods-page-1.png"
 ask press "ShowPublicMethods(1)" No || fail "no No on the first page"
-within 30 bash -c "! kill -0 $boxes 2>/dev/null" || fail "the boxes did not end"
+within 30 has_ended "$boxes" || fail "the boxes did not end"
 reap "$boxes"
 ((status == 0)) || fail "the about box program ended with code $status"
 

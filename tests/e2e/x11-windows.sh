@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a private X server: the splash window while the main
 # window is built, then the main window; "Exit" and the close box end it.
-# Usage: windows.sh <the built quarzel program>
+# Usage: x11-windows.sh <the built quarzel program>
 # Screenshots go to $QUARZEL_ARTIFACTS, or ./artifacts of the current folder.
 set -euo pipefail
 
@@ -9,7 +9,7 @@ quarzel=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 artifacts=$(realpath -m "${QUARZEL_ARTIFACTS:-$PWD/artifacts}")
 source "$here/x-session.bash"
-begin_session windows
+begin_session x11-windows
 
 fail_details() {
   if [[ -f $work/events ]]; then
