@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
+#include "toolkit/Component.h"
 #include "platform/WinApi.h"
 
 namespace quarzel {

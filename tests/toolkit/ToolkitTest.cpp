@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
+#include "toolkit/Application.h"
+#include "toolkit/Forms.h"
 #include "tests/support/Fixtures.h"
 
 namespace quarzel {
