@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Fixtures.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h"
-#include "tests/support/Fixtures.h"
 
 namespace quarzel {
 namespace {
