@@ -2,7 +2,7 @@
 // main window measures, then the main window until it is closed.
 #pragma once
 
-#include "platform/Application.h"
+#include "toolkit/Application.h"
 
 namespace quarzel {
 

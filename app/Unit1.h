@@ -7,7 +7,7 @@
 
 #include "components/VideVoze.h"
 #include "components/dd.h"
-#include "platform/Forms.h"
+#include "toolkit/Forms.h"
 
 namespace quarzel {
 

@@ -1,7 +1,7 @@
 // The splash window, up while the main window measures the processor.
 #pragma once
 
-#include "platform/Forms.h"
+#include "toolkit/Forms.h"
 
 namespace quarzel {
 

@@ -2,8 +2,7 @@
 // main window until it is closed.
 
 #include "app/Startup.h"
-#include "platform/Application.h"
-#include "platform/Host.h"
+#include "toolkit/Application.h"
 
 int main() {
   using namespace quarzel;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
+#include "toolkit/Component.h"
 
 namespace quarzel {
 

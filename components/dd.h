@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
 #include "platform/WinApi.h"
+#include "toolkit/Component.h"
 
 namespace quarzel {
 

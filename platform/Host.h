@@ -11,12 +11,6 @@ namespace quarzel {
 // The machine the program runs on: this processor and this system.
 Machine& TheHostMachine();
 
-// Opens the display and makes the toolkit draw on it: the renderer of forms
-// and message boxes. Without a display it says so in one line on standard
-// error and ends the program with exit code 1. Defined by the renderer, which
-// only the graphical program links.
-void StartToolkit();
-
 // Standard output takes the bytes as they are written: a report's CR LF line
 // ends are not translated again.
 void UseBinaryStandardOutput();

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/Unit1.h"
-#include "platform/Application.h"
+#include "toolkit/Application.h"
 #include "tools/HeadlessMachine.h"
 
 namespace quarzel {

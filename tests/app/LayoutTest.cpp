@@ -10,8 +10,8 @@
 
 #include "app/Unit1.h"
 #include "app/Usplash.h"
-#include "platform/Application.h"
 #include "tests/support/Fixtures.h"
+#include "toolkit/Application.h"
 
 namespace quarzel {
 namespace {

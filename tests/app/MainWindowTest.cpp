@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/Application.h"
 #include "platform/Registry.h"
 #include "support/Fixtures.h"
+#include "toolkit/Application.h"
 
 namespace quarzel {
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "platform/Application.h"
 #include "platform/ReportFile.h"
 #include "support/Fixtures.h"
+#include "toolkit/Application.h"
 
 namespace quarzel {
 namespace {

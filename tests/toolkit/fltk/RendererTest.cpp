@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "platform/Forms.h"
-#include "platform/Host.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PrivateDisplay.h"
+#include "toolkit/Forms.h"
 
 // Last: Xlib's macros would spoil the headers above.
 #include <X11/Xlib.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
+#include "toolkit/Component.h"
 
 namespace quarzel {
 
@@ -77,6 +77,12 @@ class Renderer {
 // The renderer in use; null when there is no display.
 Renderer* CurrentRenderer();
 void SetRenderer(Renderer* renderer);
+
+// Opens the display and makes the toolkit draw on it: the renderer of forms
+// and message boxes. Without a display it says so in one line on standard
+// error and ends the program with exit code 1. Defined by the renderer, which
+// only the graphical program links.
+void StartToolkit();
 
 class TWinControl;
 

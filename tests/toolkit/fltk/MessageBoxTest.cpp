@@ -18,8 +18,8 @@
 #include "components/dd.h"
 #include "platform/SimulatedMachine.h"
 #include "platform/WinApi.h"
-#include "platform/Host.h"
 #include "tests/support/PrivateDisplay.h"
+#include "toolkit/Forms.h"
 
 // Last: Xlib's macros would spoil the headers above.
 #include <FL/x.H>

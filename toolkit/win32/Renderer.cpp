@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Host.h"
 #include "platform/windows/Windows.h"
+#include "toolkit/Application.h"
+#include "toolkit/Forms.h"
 
 namespace quarzel {
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Forms.h"
+#include "toolkit/Component.h"
+#include "toolkit/Forms.h"
 
 namespace quarzel {
 

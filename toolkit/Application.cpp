@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "toolkit/Application.h"
 
 #include "platform/WinApi.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Component.h"
+#include "toolkit/Component.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
 #include "tests/support/Fixtures.h"
+#include "toolkit/Application.h"
+#include "toolkit/Forms.h"
 
 namespace quarzel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Forms.h"
+#include "toolkit/Forms.h"
 
 class Fl_Window;
 

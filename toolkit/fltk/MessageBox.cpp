@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "platform/WinApi.h"
-#include "platform/linux/fltk/Internal.h"
+#include "toolkit/fltk/Internal.h"
 
 namespace quarzel::fltk {
 

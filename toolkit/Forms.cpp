@@ -1,8 +1,8 @@
-#include "platform/Forms.h"
+#include "toolkit/Forms.h"
 
 #include <algorithm>
 
-#include "platform/Application.h"
+#include "toolkit/Application.h"
 
 namespace quarzel {
 

@@ -8,9 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Host.h"
 #include "platform/linux/HostMachine.h"
-#include "platform/linux/fltk/Internal.h"
+#include "toolkit/fltk/Internal.h"
 
 // The desktop icon, rendered for the windows at build time
 // (cmake/WindowIcon.cpp.in).

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/linux/fltk/Internal.h"
+#include "toolkit/fltk/Internal.h"
 
 namespace quarzel::fltk {
 
