@@ -9,16 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "fuzz/FuzzedProcessor.h"
-#include "fuzz/JsonReader.h"
 #include "tools/Report.h"
 
 namespace {
 
 using namespace quarzel;
-using fuzz::JsonValue;
 
 // Start-up measures for 3 + 1 + 3.5 + 5.5 s at most, each a tick period or
 // so longer; a clock read long after that is a wait that does not end.
@@ -90,31 +91,56 @@ void CheckLines(const std::vector<std::string>& lines) {
   }
 }
 
+// The bytes a JSON string stands for: the writer escapes every byte outside
+// printable ASCII as \u0000-\u00ff, which the reader hands back as UTF-8.
+// nullopt for a value that is not a string or holds a code point above U+00FF.
+std::optional<std::string> Bytes(const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const std::string& utf8 = value.get_ref<const std::string&>();
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      bytes += static_cast<char>(lead);
+      continue;
+    }
+    if ((lead != 0xC2 && lead != 0xC3) || i + 1 == utf8.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(utf8[++i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    bytes += static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F));
+  }
+  return bytes;
+}
+
 void CheckJson(const WindowReport& report) {
   const std::string document = ReportJson(report);
-  const std::optional<JsonValue> json = fuzz::ReadJson(document);
-  if (!json || json->kind != JsonValue::Kind::Object) Fail("the JSON does not parse:\n" + document);
-  const JsonValue* controls = json->Member("controls");
-  const JsonValue* lines = json->Member("report");
-  if (!controls || !lines || json->items.size() != 2 ||
-      controls->items.size() != report.controls.size() ||
-      lines->items.size() != report.lines.size()) {
+  for (const char c : document) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\n') || byte >= 0x7F) {
+      Fail("the JSON is not printable ASCII:\n" + document);
+    }
+  }
+  const nlohmann::json json = nlohmann::json::parse(document, nullptr, false);
+  if (!json.is_object()) Fail("the JSON does not parse:\n" + document);
+  const auto controls = json.find("controls");
+  const auto lines = json.find("report");
+  if (json.size() != 2 || controls == json.end() || lines == json.end() || !controls->is_array() ||
+      !lines->is_array() || controls->size() != report.controls.size() ||
+      lines->size() != report.lines.size()) {
     Fail("the JSON does not hold the controls and the lines:\n" + document);
   }
   for (size_t i = 0; i < report.controls.size(); ++i) {
-    const JsonValue& control = controls->items[i];
-    const JsonValue* name = control.Member("name");
-    const JsonValue* caption = control.Member("caption");
-    const JsonValue* enabled = control.Member("enabled");
-    if (!name || !caption || !enabled || name->text != report.controls[i].name ||
-        caption->text != report.controls[i].caption || enabled->kind != JsonValue::Kind::Boolean ||
-        enabled->boolean != report.controls[i].enabled) {
-      Fail("the JSON reads back another control " + report.controls[i].name);
+    const nlohmann::json& control = (*controls)[i];
+    const ControlState& expected = report.controls[i];
+    if (!control.is_object() || control.size() != 3 ||
+        Bytes(control.value("name", nlohmann::json())) != expected.name ||
+        Bytes(control.value("caption", nlohmann::json())) != expected.caption ||
+        control.value("enabled", nlohmann::json()) != nlohmann::json(expected.enabled)) {
+      Fail("the JSON reads back another control " + expected.name);
     }
   }
   for (size_t i = 0; i < report.lines.size(); ++i) {
-    if (lines->items[i].kind != JsonValue::Kind::String ||
-        lines->items[i].text != report.lines[i]) {
+    if (Bytes((*lines)[i]) != report.lines[i]) {
       Fail("the JSON reads back another line " + std::to_string(i + 1));
     }
   }

@@ -17,6 +17,8 @@ packages=(
   mingw-w64 wine64 fonts-wine            # the Windows programs, and running them here with
                                          # the fonts Windows draws its windows with
   libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh)
+  nlohmann-json3-dev                     # the fuzzer's reader of the JSON quarzel-report writes
+  clang-format                           # the code's format (scripts/format.sh)
 )
 package=(
   debhelper dpkg-dev lintian             # building the package and checking it
