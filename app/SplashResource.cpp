@@ -18,12 +18,15 @@
 #define QUARZEL_END_OF_DATA ".text\n"
 #endif
 
+// One line of assembly per line of source.
+// clang-format off
 asm(QUARZEL_READ_ONLY_DATA
     ".balign 2\n"
     "quarzel_splash_picture:\n"
     ".incbin \"" QUARZEL_SPLASH_PICTURE "\"\n"
     "quarzel_splash_picture_end:\n"
     QUARZEL_END_OF_DATA);
+// clang-format on
 
 extern "C" const unsigned char quarzel_splash_picture[] asm("quarzel_splash_picture");
 extern "C" const unsigned char quarzel_splash_picture_end[] asm("quarzel_splash_picture_end");

@@ -69,8 +69,7 @@ void CheckMemoryCaption(const std::string& name, const std::string& caption,
   const bool whole = size >= 5 && size <= 7 &&
                      figure.find_first_not_of("0123456789") == std::string::npos &&
                      std::stol(figure) >= 10000;
-  if (!caption.starts_with(label) || !caption.ends_with(unit) || size < 1 ||
-      (size > 6 && !whole)) {
+  if (!caption.starts_with(label) || !caption.ends_with(unit) || size < 1 || (size > 6 && !whole)) {
     Fail(name + " is not a memory figure: '" + caption + "'");
   }
 }

@@ -151,7 +151,7 @@ class Machine {
   virtual uint64_t ReadTimeStampCounter() = 0;
 
   // --- operating system --------------------------------------------------
-  virtual uint32_t TickCount() = 0;  // milliseconds, 32-bit, wrapping
+  virtual uint32_t TickCount() = 0;            // milliseconds, 32-bit, wrapping
   virtual int64_t PerformanceFrequency() = 0;  // 0: no high-resolution counter
   virtual int64_t PerformanceCounter() = 0;
   virtual uint32_t GetPriorityClass() = 0;
@@ -168,7 +168,8 @@ class Machine {
   // The values of one key; `path` is relative to `root`, its parts joined by
   // single backslashes, no backslash at either end; letter case does not
   // matter. nullopt when the key does not exist.
-  virtual std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) = 0;
+  virtual std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root,
+                                                       const std::string& path) = 0;
   // The decimal separator of the user's regional settings.
   virtual char DecimalSeparator() = 0;
   // A modal message box; returns the button pressed, 0 when none could be shown.

@@ -40,9 +40,14 @@ FlagsReadings SimulatedMachine::ToggleEflags(uint32_t mask) {
   switch (flagsModel) {
     case FlagsModel::i8086:
     case FlagsModel::i80286:
-    case FlagsModel::i80386: break;
-    case FlagsModel::i80486: writable = kAlignmentCheckFlag; break;
-    case FlagsModel::CpuidCapable: writable = kAlignmentCheckFlag | kIdFlag; break;
+    case FlagsModel::i80386:
+      break;
+    case FlagsModel::i80486:
+      writable = kAlignmentCheckFlag;
+      break;
+    case FlagsModel::CpuidCapable:
+      writable = kAlignmentCheckFlag | kIdFlag;
+      break;
   }
   FlagsReadings readings;
   readings.before = eflags_;
@@ -61,8 +66,10 @@ FlagsReadings SimulatedMachine::ToggleAlignmentCheck() {
 uint16_t SimulatedMachine::ProbeFlags16(uint16_t highBits) {
   const uint16_t low = static_cast<uint16_t>(eflags_ & 0x0FFF);
   switch (flagsModel) {
-    case FlagsModel::i8086: return static_cast<uint16_t>(low | 0xF000);
-    case FlagsModel::i80286: return low;
+    case FlagsModel::i8086:
+      return static_cast<uint16_t>(low | 0xF000);
+    case FlagsModel::i80286:
+      return low;
     default:
       // Bit 15 is reserved and reads as zero from the 80386 on; IOPL and NT
       // take what is written.
@@ -159,7 +166,7 @@ std::optional<RegistryKeyValues> SimulatedMachine::RegistryKey(RegistryRoot root
 char SimulatedMachine::DecimalSeparator() { return decimalSeparator; }
 
 int SimulatedMachine::ShowMessageBox(const std::string& text, const std::string& caption,
-                                 uint32_t type) {
+                                     uint32_t type) {
   messageBoxes.push_back({text, caption, type});
   if (messageBoxAnswers.empty()) return 0;
   const int answer = messageBoxAnswers.front();

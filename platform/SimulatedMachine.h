@@ -47,12 +47,12 @@ class SimulatedMachine : public Machine {
   int CpuidExecutions() const;             // all leaves together
 
   // --- virtual clocks ----------------------------------------------------
-  uint64_t nowNs = 0;             // virtual time since start
-  uint64_t readCostNs = 20'000;   // every clock read advances time so much
-  uint32_t tickBase = 0;          // tick count at time 0
-  uint32_t tickPeriodMs = 1;      // granularity of the tick count
+  uint64_t nowNs = 0;                         // virtual time since start
+  uint64_t readCostNs = 20'000;               // every clock read advances time so much
+  uint32_t tickBase = 0;                      // tick count at time 0
+  uint32_t tickPeriodMs = 1;                  // granularity of the tick count
   int64_t performanceFrequency = 10'000'000;  // 0: no high-resolution counter
-  uint64_t timeStampBase = 0;     // time-stamp counter at time 0
+  uint64_t timeStampBase = 0;                 // time-stamp counter at time 0
   uint64_t timeStampHz = 1'000'000'000;
   std::deque<uint32_t> tickScript;       // readings used before the clock
   std::deque<uint64_t> timeStampScript;  // readings used before the clock

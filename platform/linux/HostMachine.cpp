@@ -43,22 +43,15 @@ struct NiceMapping {
 
 constexpr NiceMapping kPriorityClasses[] = {
     // class                   nice
-    {REALTIME_PRIORITY_CLASS, -20},
-    {HIGH_PRIORITY_CLASS, -10},
-    {0x8000 /* above normal */, -5},
-    {NORMAL_PRIORITY_CLASS, 0},
-    {0x4000 /* below normal */, 5},
-    {IDLE_PRIORITY_CLASS, 19},
+    {REALTIME_PRIORITY_CLASS, -20}, {HIGH_PRIORITY_CLASS, -10},     {0x8000 /* above normal */, -5},
+    {NORMAL_PRIORITY_CLASS, 0},     {0x4000 /* below normal */, 5}, {IDLE_PRIORITY_CLASS, 19},
 };
 
 constexpr NiceMapping kThreadPriorities[] = {
     // thread priority               nice
-    {THREAD_PRIORITY_TIME_CRITICAL, -20},
-    {THREAD_PRIORITY_HIGHEST, -10},
-    {1 /* above normal */, -5},
-    {THREAD_PRIORITY_NORMAL, 0},
-    {-1 /* below normal */, 5},
-    {THREAD_PRIORITY_LOWEST, 10},
+    {THREAD_PRIORITY_TIME_CRITICAL, -20}, {THREAD_PRIORITY_HIGHEST, -10},
+    {1 /* above normal */, -5},           {THREAD_PRIORITY_NORMAL, 0},
+    {-1 /* below normal */, 5},           {THREAD_PRIORITY_LOWEST, 10},
     {THREAD_PRIORITY_IDLE, 19},
 };
 
@@ -267,15 +260,17 @@ int64_t HostMachine::PerformanceCounter() { return static_cast<int64_t>(Monotoni
 
 uint32_t HostMachine::GetPriorityClass() {
   processNiceRead_ = ReadNice(getpid());
-  processClassRead_ = static_cast<uint32_t>(NearestWindowsValue(kPriorityClasses, processNiceRead_));
+  processClassRead_ =
+      static_cast<uint32_t>(NearestWindowsValue(kPriorityClasses, processNiceRead_));
   return processClassRead_;
 }
 
 bool HostMachine::SetPriorityClass(uint32_t priorityClass) {
   // Writing back the class just read restores the exact nice value read.
-  const std::optional<int> nice = priorityClass == processClassRead_
-                                      ? std::optional<int>(processNiceRead_)
-                                      : NiceFor(kPriorityClasses, static_cast<int32_t>(priorityClass));
+  const std::optional<int> nice =
+      priorityClass == processClassRead_
+          ? std::optional<int>(processNiceRead_)
+          : NiceFor(kPriorityClasses, static_cast<int32_t>(priorityClass));
   return nice && WriteNice(getpid(), *nice);
 }
 
@@ -303,7 +298,8 @@ char HostMachine::DecimalSeparator() {
   return separator;
 }
 
-int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption,
+                                uint32_t type) {
   if (presenter_) return presenter_(text, caption, type);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   return 0;

@@ -258,7 +258,8 @@ TEST(SplashPicture, IsTheDrawingOfTheProcessorPackage) {
   const TBitmap drawn = ProcessorPicture();
   if (SplashPicture().Pixels == drawn.Pixels) return;
   std::ofstream out("splash.rgb555", std::ios::binary);
-  for (const uint16_t pixel : drawn.Pixels) out.put(static_cast<char>(pixel & 0xFF)).put(static_cast<char>(pixel >> 8));
+  for (const uint16_t pixel : drawn.Pixels)
+    out.put(static_cast<char>(pixel & 0xFF)).put(static_cast<char>(pixel >> 8));
   ADD_FAILURE() << "data/splash.rgb555 is not the drawn picture; the drawn one is in "
                 << std::filesystem::current_path() / "splash.rgb555";
 }

@@ -58,7 +58,8 @@ static void print_atoms(Display *display, Window window, const char *field, cons
   Atom state = XInternAtom(display, property, False);
   printf(" %s=", field);
   if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success && data) {
+                         &after, &data) == Success &&
+      data) {
     for (unsigned long i = 0; i < count; ++i) {
       char *name = XGetAtomName(display, ((Atom *)data)[i]);
       printf("%s%s", i ? "," : "", name ? name : "?");
@@ -75,7 +76,8 @@ static void print_motif(Display *display, Window window) {
   unsigned char *data = NULL;
   Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
   if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &type, &format,
-                         &count, &after, &data) == Success && data) {
+                         &count, &after, &data) == Success &&
+      data) {
     const long *hints = (const long *)data;
     if (count >= 3) printf(" motif=%ld,%ld,%ld", hints[0], hints[1], hints[2]);
     XFree(data);

@@ -89,8 +89,8 @@ TEST(CpuidAccess, StatusFollowsTheLastQuery) {
 
 TEST(CpuidAccess, ExtendedLevelCount) {
   const std::pair<uint32_t, int32_t> cases[] = {
-      {0x80000006, 6}, {0x80000007, 7}, {0x80000008, 0}, {0x80000000, 0},
-      {0x00000005, 5},  // unrelated data without bit 31, but below 8
+      {0x80000006, 6}, {0x80000007, 7}, {0x80000008, 0},
+      {0x80000000, 0}, {0x00000005, 5},  // unrelated data without bit 31, but below 8
       {0x00000123, 0},
   };
   for (auto [maxExt, count] : cases) {
