@@ -9,7 +9,8 @@
 # from bare-window.cpp), a window with one label and nothing else, the time
 # to its window: the floor of what showing any window costs under Wine; and
 # the same bare window after a splash and the same busy waits as quarzel.exe
-# makes, which shows what Wine alone adds to that sequence of calls.
+# makes, with as many labels as quarzel.exe's main window has controls,
+# which shows what Wine alone adds to that sequence of calls.
 # Each in three settings: Wine drawing the windows as X windows handed to a
 # window manager ("X windows": none runs here, so Wine waits up to 2 s for
 # one whenever a window it showed goes away), as X windows it manages itself
@@ -143,6 +144,8 @@ run_quarzel() {
   within 120 has_shown Quarzel || fail "no main window of $quarzel"
   splashes+=("$(shown_after "$start" "$splash")") || fail "no splash window"
   main=$(shown_after "$start" Quarzel)
+  controls=$("$wine" "$probe" window Quarzel 2>/dev/null | grep -c '^control') ||
+    fail "cannot see the controls of $quarzel's main window"
   "$wine" "$probe" press Quarzel Infofile >/dev/null 2>&1 || fail "cannot press Infofile"
   within 10 test -s "$folder/info.txt" || fail "no report from $quarzel"
   sleep 0.1
@@ -180,12 +183,13 @@ run_bare() {
 }
 
 # One run of the bare window making quarzel.exe's start-up calls: a splash
-# on top, $1 ms of busy waiting, the splash destroyed, the window shown.
+# on top, $1 ms of busy waiting, the splash destroyed, the window shown with
+# $2 labels.
 run_bare_splash() {
   local start main
   mark_events
   start=${EPOCHREALTIME/./}
-  "$wine" "$bare" splash "$1" >/dev/null 2>&1 &
+  "$wine" "$bare" splash "$1" "$2" >/dev/null 2>&1 &
   program=$!
   pids+=("$program")
   within 60 has_shown Bare || fail "no bare window after its splash"
@@ -220,7 +224,7 @@ for build in "${builds[@]}"; do
     row quarzel.exe
     required=$(median "${waits[@]}")
     splashes=() mains=() waits=() owns=() lates=()
-    for ((run = 1; run <= runs; run++)); do run_bare_splash "$required"; done
+    for ((run = 1; run <= runs; run++)); do run_bare_splash "$required" "$controls"; done
     row "bare-window.exe splash"
     splashes=() mains=() waits=() owns=() lates=()
     for ((run = 1; run <= runs; run++)); do run_report; done
