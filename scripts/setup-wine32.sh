@@ -96,10 +96,32 @@ fi
 # natively and only the 32-bit program is emulated. No add-on downloads.
 prefix=$folder/prefix
 environment="WINEPREFIX=$prefix WINEDLLOVERRIDES=mscoree,mshtml= WINEDEBUG=-all"
+# Wineboot has been seen to fail now and then on a busy machine, leaving half
+# a prefix that would later pass for a made one: what it made is removed and
+# it is tried once more before the setup fails, with what it said.
+make_prefix() {
+  env $environment DISPLAY= /usr/lib/wine/wine64 wineboot -i >"$folder/wineboot.log" 2>&1 &&
+    env $environment /usr/lib/wine/wineserver -w
+}
+unmake_prefix() {
+  env $environment /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+failed() {
+  cat "$folder/wineboot.log" >&2
+  say "wineboot failed$1"
+  exit 1
+}
 if [[ ! -e $prefix/system.reg ]]; then
   say "making the Wine prefix $prefix"
-  env $environment DISPLAY= /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-  env $environment /usr/lib/wine/wineserver -w
+  if [[ -e $prefix ]]; then
+    # Only a prefix this run makes is removed.
+    make_prefix || failed " in $prefix, which was there before: it is left as it is"
+  elif ! make_prefix; then
+    say "wineboot failed; making the prefix again"
+    unmake_prefix
+    make_prefix || { unmake_prefix; failed " again"; }
+  fi
 fi
 echo "$environment" >"$folder/ready"
 say "ready: 32-bit Windows programs run as env $environment wine PROGRAM.exe"
