@@ -428,6 +428,9 @@ class GtkRenderer : public Renderer {
     for (TControl* control : parent.ControlsInMakingOrder()) {
       Entry entry = CreateWidget(form, *control);
       widgets_[control] = entry;
+      // Tools that read the tree find each control by its name.
+      atk_object_set_accessible_id(gtk_widget_get_accessible(entry.widget),
+                                   control->Name().c_str());
       const Place place = Clipped(*control);
       gtk_fixed_put(GTK_FIXED(fixed), entry.widget, place.x, place.y);
       Follow(*control, widgets_[control]);
