@@ -65,9 +65,9 @@ void StartToolkit() {
   if (!display) NoDisplay();
 
   // Every window carries the program's icon, as its menu entry does.
-  GdkPixbuf* icon = gdk_pixbuf_new_from_data(
-      quarzel_window_icon, GDK_COLORSPACE_RGB, TRUE, 8, QUARZEL_WINDOW_ICON_SIZE,
-      QUARZEL_WINDOW_ICON_SIZE, QUARZEL_WINDOW_ICON_SIZE * 4, nullptr, nullptr);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(quarzel_window_icon, GDK_COLORSPACE_RGB, TRUE, 8,
+                                             QUARZEL_WINDOW_ICON_SIZE, QUARZEL_WINDOW_ICON_SIZE,
+                                             QUARZEL_WINDOW_ICON_SIZE * 4, nullptr, nullptr);
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
 

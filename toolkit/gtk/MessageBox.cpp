@@ -40,8 +40,8 @@ const IconStyle* IconFor(uint32_t type) {
 // desktop's theme has.
 gboolean DrawIcon(GtkWidget* widget, cairo_t* cr, gpointer data) {
   const auto& style = *static_cast<const IconStyle*>(data);
-  const double size = std::min(gtk_widget_get_allocated_width(widget),
-                               gtk_widget_get_allocated_height(widget));
+  const double size =
+      std::min(gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
   cairo_set_source_rgb(cr, style.red, style.green, style.blue);
   cairo_arc(cr, size / 2, size / 2, size / 2, 0, 2 * G_PI);
   cairo_fill(cr);
@@ -84,9 +84,8 @@ int ShowMessageBox(const std::string& message, const std::string& caption, uint3
   if (focus) g_object_add_weak_pointer(G_OBJECT(focus), reinterpret_cast<gpointer*>(&focus));
 
   GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GTK_DIALOG_MODAL,
-      icon ? icon->type : GTK_MESSAGE_OTHER, yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s",
-      WithLineFeeds(message).c_str());
+      parent, GTK_DIALOG_MODAL, icon ? icon->type : GTK_MESSAGE_OTHER,
+      yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", WithLineFeeds(message).c_str());
   GtkWindow* box = GTK_WINDOW(dialog);
   gtk_window_set_title(box, caption.c_str());
   gtk_window_set_position(box, parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);

@@ -41,8 +41,8 @@ Place Clipped(const TControl& control) {
   const int bottom = std::min(parent->Height(), place.y + place.height);
   place.shiftX = left - place.x;
   place.shiftY = top - place.y;
-  place = {left, top, std::max(0, right - left), std::max(0, bottom - top), place.shiftX,
-           place.shiftY};
+  place = {left,         top,         std::max(0, right - left), std::max(0, bottom - top),
+           place.shiftX, place.shiftY};
   return place;
 }
 
@@ -62,8 +62,8 @@ void FollowLabel(GtkLabel* widget, const TLabel& label) {
                                                                      : 0.0f;
   gtk_label_set_xalign(widget, side);
   gtk_label_set_justify(widget, label.Alignment() == TAlignment::taRightJustify ? GTK_JUSTIFY_RIGHT
-                                : label.Alignment() == TAlignment::taCenter    ? GTK_JUSTIFY_CENTER
-                                                                               : GTK_JUSTIFY_LEFT);
+                                : label.Alignment() == TAlignment::taCenter     ? GTK_JUSTIFY_CENTER
+                                                                                : GTK_JUSTIFY_LEFT);
   SetFont(widget, label.Font());
 }
 
@@ -216,7 +216,8 @@ class GtkRenderer : public Renderer {
     // Drawing before the window is mapped would be lost; a display that never
     // maps it must not hang the program either.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(
+        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!(gtk_widget_get_mapped(window.widget) && window.drawn) &&
            std::chrono::steady_clock::now() < deadline && windows_.count(&form)) {
       g_main_context_iteration(nullptr, TRUE);
@@ -260,8 +261,9 @@ class GtkRenderer : public Renderer {
     widgets_.erase(found);
     // A panel's widget takes its children's widgets with it, while the
     // children themselves may live on.
-    std::erase_if(widgets_,
-                  [&](const auto& entry) { return gtk_widget_is_ancestor(entry.second.widget, widget); });
+    std::erase_if(widgets_, [&](const auto& entry) {
+      return gtk_widget_is_ancestor(entry.second.widget, widget);
+    });
     gtk_widget_destroy(widget);
   }
 
@@ -412,7 +414,8 @@ class GtkRenderer : public Renderer {
                        return TRUE;
                      }),
                      &form);
-    g_signal_connect(widget, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) {
+    g_signal_connect(widget, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) {
                        return TheRenderer().Tab(*static_cast<TForm*>(data), key);
                      }),
                      &form);
@@ -485,9 +488,8 @@ class GtkRenderer : public Renderer {
       FollowLabel(GTK_LABEL(widget), *label);
       gtk_widget_set_size_request(widget, control.Width(), control.Height());
     } else if (dynamic_cast<TButton*>(&control)) {
-      GtkLabel* caption = GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget)));
-      gtk_label_set_text(caption, control.Caption().c_str());
-      SetFont(caption, control.Font());
+      gtk_button_set_label(GTK_BUTTON(widget), control.Caption().c_str());
+      SetFont(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))), control.Font());
       gtk_widget_set_size_request(widget, control.Width(), control.Height());
     } else {
       if (entry.picture) entry.picture->place = place;
