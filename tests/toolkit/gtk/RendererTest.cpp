@@ -293,6 +293,34 @@ TEST_F(RendererTest, AMessageBoxIsModalToTheAskingWindowAndGivesTheFocusBack) {
   EXPECT_EQ(gtk_window_get_focus(asking), focused);
 }
 
+TEST_F(RendererTest, EachLineBreakEndsALineAndADoubledOneLeavesAnEmptyLine) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  // clang-format off
+  const Case cases[] = {
+    // text                    lines shown
+    {"Hgy",                    "Hgy"},
+    {"Hgy\rHgy",               "Hgy\nHgy"},
+    {"Hgy\nHgy",               "Hgy\nHgy"},
+    {"Hgy\r\nHgy",             "Hgy\nHgy"},
+    {"Hgy\r\rHgy",             "Hgy\n\nHgy"},
+    {"Hgy\r\n\r\nHgy",         "Hgy\n\nHgy"},
+    {"Hgy\r\nHgy\n\rHgy",      "Hgy\nHgy\n\nHgy"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string shown;
+    AskWith(c.text, MB_OK | MB_ICONINFORMATION, [&](GtkWindow* box) {
+      shown = BoxText(box);
+      gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+      return true;
+    });
+    EXPECT_EQ(shown, c.shown) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 TEST_F(RendererTest, AQuestionIsAnsweredYesOrNoAndClosingItDoesNotAnswerIt) {
   struct Case {
     GtkResponseType response;
