@@ -275,15 +275,15 @@ TEST_F(RendererTest, AMessageBoxIsModalToTheAskingWindowAndGivesTheFocusBack) {
   std::string title, text;
   GtkWindow* parent = nullptr;
   bool modal = false;
-  const int pressed = AskWith("First line\rsecond\r\nthird\nfourth", MB_OK | MB_ICONERROR,
-                              [&](GtkWindow* box) {
-                                title = gtk_window_get_title(box);
-                                text = BoxText(box);
-                                parent = gtk_window_get_transient_for(box);
-                                modal = gtk_window_get_modal(box);
-                                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-                                return true;
-                              });
+  const int pressed =
+      AskWith("First line\rsecond\r\nthird\nfourth", MB_OK | MB_ICONERROR, [&](GtkWindow* box) {
+        title = gtk_window_get_title(box);
+        text = BoxText(box);
+        parent = gtk_window_get_transient_for(box);
+        modal = gtk_window_get_modal(box);
+        gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+        return true;
+      });
   EXPECT_EQ(pressed, IDOK);
   EXPECT_EQ(title, "Box caption");
   EXPECT_EQ(text, "First line\nsecond\nthird\nfourth");
