@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Registry.h"
 #include "platform/WinApi.h"
 #include "tests/support/PrivateDisplay.h"
 #include "toolkit/Forms.h"
@@ -144,6 +145,16 @@ class RendererTest : public ::testing::Test {
 
 test::PrivateDisplay* RendererTest::display_ = nullptr;
 Display* RendererTest::x_ = nullptr;
+
+// The display's settings come from the display GTK opened (800 x 600 at 24
+// bits, kept in 32), in the registry's place for them.
+TEST_F(RendererTest, TheDisplaySettingsAreThoseOfTheOpenDisplay) {
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_CONFIG);
+  ASSERT_TRUE(registry.OpenKey("Display\\Settings", false));
+  EXPECT_EQ(registry.ReadString("Resolution"), "800,600");
+  EXPECT_EQ(registry.ReadString("BitsPerPixel"), "32");
+}
 
 TEST_F(RendererTest, ACaptionSetAfterShowingAppearsAndAShorterOneLeavesNoTrace) {
   EXPECT_EQ(InkIn(*panel, 0, panel->Width()).black, 0);
