@@ -3,11 +3,11 @@
 # writer succeeds (a move that meets the name held by another writer is tried
 # again), the file is one writer's recording, whole, and no temporary file
 # stays beside it.
-# Usage: concurrent-writers.sh <command...>
+# Usage: [ROUNDS=N] concurrent-writers.sh <command...>   (3 rounds by default)
 set -euo pipefail
 
 writers=10
-rounds=3
+rounds=${ROUNDS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
