@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest   # unit tests (sources too, for the 32-bit build)
   libbenchmark-dev                       # micro-benchmarks
   xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
+  openbox                                # a window manager, for what focus does under one
   g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
   appstream desktop-file-utils           # checking the installed desktop metadata
   locales                                # locale sources: the decimal-comma test builds one
