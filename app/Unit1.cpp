@@ -8,9 +8,10 @@
 #include "platform/Registry.h"
 #include "platform/ReportFile.h"
 #include "processor/Cache.h"
+#include "processor/Clock.h"
 #include "processor/Facade.h"
 #include "processor/Features.h"
-#include "processor/Unknown.h"
+#include "processor/Naming.h"
 #include "processor/Vendor.h"
 
 namespace quarzel {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/Machine.h"
-#include "processor/Unknown.h"
+#include "processor/Clock.h"
 #include "support/ReferenceClock.h"
 
 int main() {

@@ -11,9 +11,6 @@ int32_t CurrentStepping = 0;
 
 namespace {
 
-const char kAMD[] = "AuthenticAMD";
-const char kIntel[] = "GenuineIntel";
-
 enum class Key { Signature, FamilyModel };
 
 struct AMDCodenameRow {
@@ -166,8 +163,8 @@ std::string GetCodename() {
   FamilyModelKey = Decimal(family) + Decimal(model);
 
   const std::string vendor = GetVendorID();
-  if (vendor == kAMD) return AMDCodename();
-  if (vendor != kIntel) return "";
+  if (vendor == kAMDVendorId) return AMDCodename();
+  if (vendor != kIntelVendorId) return "";
   if (family == 5) return IntelFamily5Codename(model);
   if (family == 6) return IntelFamily6Codename();
   return " ";
@@ -181,13 +178,13 @@ std::string GetSteppingName() {
   SignatureKey = Decimal(family) + Decimal(model) + Decimal(CurrentStepping);
 
   const std::string vendor = GetVendorID();
-  if (vendor == kAMD) return AMDSteppingLabel();
-  if (vendor == kIntel) return IntelSteppingLabel();
+  if (vendor == kAMDVendorId) return AMDSteppingLabel();
+  if (vendor == kIntelVendorId) return IntelSteppingLabel();
   return "";
 }
 
 int32_t GetIntelL2Size() {
-  if (GetVendorID() != kIntel || GetFamily() != 6) return 0;
+  if (GetVendorID() != kIntelVendorId || GetFamily() != 6) return 0;
   const int32_t model = GetModel();
   for (const L2HintRow& row : kIntelL2Hints) {
     if (row.model == model) return row.sizeKb;

@@ -1,7 +1,8 @@
 // The recording loader on arbitrary bytes. A file either loads whole, every
 // line of it as that line alone would load, or is refused at its first line
-// that alone would be refused, with an error naming the file and that line.
-// Never a crash, a hang or part of a table.
+// that alone would be refused, or that holds the first leaf past the bound,
+// with an error naming the file and that line. Never a crash, a hang or part
+// of a table.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -80,8 +81,20 @@ void CheckRefused(const std::vector<std::string>& lines, const std::string& mess
   const uint64_t number = std::stoull(digits);
   if (number < 1 || number > lines.size())
     Fail("the error names a line not in the file: " + message);
+  std::map<uint32_t, quarzel::CpuidAnswer> before;
   for (uint64_t i = 1; i < number; ++i) {
-    if (!LoadAlone(lines[i - 1], i).error.empty()) Fail("an earlier line is refused: " + message);
+    const OneLine alone = LoadAlone(lines[i - 1], i);
+    if (!alone.error.empty()) Fail("an earlier line is refused: " + message);
+    if (alone.leaf) before.emplace(*alone.leaf->begin());
+  }
+  if (message.ends_with(": too many leaves (more than " +
+                        std::to_string(quarzel::kMaxRecordingLeaves) + " different ones)")) {
+    const OneLine alone = LoadAlone(lines[number - 1], number);
+    if (before.size() != quarzel::kMaxRecordingLeaves || !alone.leaf ||
+        before.contains(alone.leaf->begin()->first)) {
+      Fail("refused for too many leaves at a line that holds no leaf past the bound: " + message);
+    }
+    return;
   }
   if (LoadAlone(lines[number - 1], number).error != message) {
     Fail("the line named is not refused alone with the same error: " + message);

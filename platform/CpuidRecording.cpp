@@ -50,12 +50,18 @@ bool ParseLine(std::string_view line, uint32_t& leaf, CpuidAnswer& answer) {
 }
 
 // The next line of `in`, without its line feed, in `line`; false at the end.
-// A line longer than kMaxRecordingLine is refused before more of it is read.
+// A line longer than kMaxRecordingLine is refused before more of it is read;
+// the carriage return of a CR LF line end is not counted.
 bool NextLine(std::streambuf& in, std::string& line, const std::string& name, uint64_t number) {
+  using Traits = std::streambuf::traits_type;
   line.clear();
-  for (int c = in.sbumpc(); c != std::streambuf::traits_type::eof(); c = in.sbumpc()) {
+  for (int c = in.sbumpc(); c != Traits::eof(); c = in.sbumpc()) {
     if (c == '\n') return true;
     if (line.size() == kMaxRecordingLine) {
+      if (c == '\r' && (in.sgetc() == '\n' || in.sgetc() == Traits::eof())) {
+        in.sbumpc();
+        return true;
+      }
       throw RecordingError(name, ":" + std::to_string(number) + ": line too long (more than " +
                                      std::to_string(kMaxRecordingLine) + " bytes)");
     }
@@ -108,7 +114,11 @@ CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, ui
                            ":" + std::to_string(number) +
                                ": not a line of the form \"CPUID LLLLLLLL: EAX-EBX-ECX-EDX\"");
     }
-    leaves.emplace(leaf, answer);  // the first answer for a leaf wins
+    // The first answer for a leaf wins.
+    if (leaves.emplace(leaf, answer).second && leaves.size() > kMaxRecordingLeaves) {
+      throw RecordingError(name, ":" + std::to_string(number) + ": too many leaves (more than " +
+                                     std::to_string(kMaxRecordingLeaves) + " different ones)");
+    }
   }
   if (leaves.empty()) return std::nullopt;
   return leaves;

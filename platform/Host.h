@@ -1,5 +1,6 @@
-// What each operating system's folder under platform/ (linux/, windows/)
-// defines once: the rest of the program names no operating system.
+// The host as the rest of the program knows it, which names no operating
+// system: each one's folder under platform/ (linux/, windows/) defines its
+// side (HostMachine.h).
 #pragma once
 
 #include <string>

@@ -10,9 +10,13 @@ namespace quarzel {
 
 class RecordingFile {
  public:
-  // Opens `path` for reading, without waiting for a writer (a pipe put at the
-  // name does not block), and then refuses what it opened unless it is a
-  // regular file: what is checked is what is read. Throws RecordingError.
+  // Opens `path` for reading when it is a regular file (through any links),
+  // and only then: it is looked at first, so that a folder, a device, a pipe
+  // or a socket is refused without ever being opened (a device's open has
+  // effects of its own, a pipe's releases a writer waiting on it). What is
+  // read is what was looked at: on Linux the same file is reopened through
+  // /proc, or without /proc checked to be the same (device and inode).
+  // Throws RecordingError.
   explicit RecordingFile(const std::string& path);
   ~RecordingFile();
   RecordingFile(const RecordingFile&) = delete;

@@ -17,4 +17,13 @@ EInOutError::EInOutError(const std::string& name, int errorCode)
       words_(FileErrorWords(errorCode)),
       errorCode_(errorCode) {}
 
+EInOutError::EInOutError(const EInOutError& error, const std::string& leftBehind, int removalError)
+    : std::runtime_error(std::string(error.what()) + "; its temporary file " + leftBehind +
+                         " stays: " + FileErrorWords(removalError)),
+      name_(error.name_),
+      words_(error.words_),
+      errorCode_(error.errorCode_),
+      leftBehind_(leftBehind),
+      leftBehindWords_(FileErrorWords(removalError)) {}
+
 }  // namespace quarzel

@@ -22,37 +22,70 @@ std::string FileErrorWords(int errorCode);
 
 // A failed step of reading or writing a file: the system's own error code and
 // its own description of the error, after the name the user gave when there
-// is one ("info.txt: Permission denied").
+// is one ("info.txt: Permission denied"). When the temporary file of a write
+// could not be removed after the failure, it is named too, with the reason
+// ("...; its temporary file ./.info.txt.x4Rt0q stays: Operation not
+// permitted"), so that the user can find it.
 class EInOutError : public std::runtime_error {
  public:
   explicit EInOutError(int errorCode);
   EInOutError(const std::string& name, int errorCode);
+  // `error`, and the temporary file that stays behind it.
+  EInOutError(const EInOutError& error, const std::string& leftBehind, int removalError);
   int ErrorCode() const { return errorCode_; }
   const std::string& Name() const { return name_; }
   // The description alone.
   const std::string& Words() const { return words_; }
+  // The temporary file that could not be removed ("" when none stays), and
+  // the system's words for why.
+  const std::string& LeftBehind() const { return leftBehind_; }
+  const std::string& LeftBehindWords() const { return leftBehindWords_; }
 
  private:
   std::string name_;
   std::string words_;
   int errorCode_;
+  std::string leftBehind_;
+  std::string leftBehindWords_;
 };
 
 // Writes `bytes` to a new file beside `name` and moves it to `name` in one
-// step once it is complete, flushed to the disk and closed. `name` is looked
-// at through any links to what it finally names: only a regular file (or
-// nothing) is replaced, a read-only one never; a folder, a device, a pipe or a
-// socket is refused with kNotARegularFile. A link at `name` is replaced itself,
-// never written through. A replaced file keeps its permissions but setuid and
-// setgid. Whatever fails, and when the program is interrupted (SIGINT,
-// SIGTERM, SIGHUP; Ctrl+C or a closed console on Windows), what sits at
-// `name` is left as it was and no temporary file stays behind.
+// step once it is complete, flushed to the disk and closed. Only a regular
+// file, a link, or nothing is replaced, and a link itself, never written
+// through:
+//  - Before writing, `name` is looked at as `sed -i` does. A regular file
+//    without any write permission bit is refused (EACCES, ERROR_ACCESS_DENIED)
+//    for root and administrators too, and so is one the writer may not write.
+//    A link is judged as the link it is: whatever it names may be read-only
+//    or out of reach, only a link to a folder, a device, a pipe or a socket
+//    is refused, as it is plainly a mistake. Whatever else sits at the name
+//    (a folder, a device, a pipe, a socket) is refused with kNotARegularFile.
+//  - At the moment of replacing, what the name holds then is checked again:
+//    on Linux by the rename itself (the report's file is exchanged with what
+//    is at the name, and exchanged back when that turns out to be neither a
+//    regular file nor a link), so nothing put there since is ever replaced.
+//    Where the file system cannot exchange names, and on Windows, the name
+//    is looked at once more just before a plain rename: what is put there in
+//    the microseconds between the two is replaced.
+// A replaced regular file keeps its permissions but setuid and setgid, and,
+// where the writer may give them (root), its owner and group; a link or
+// nothing gives way to a file of the writer's with the permissions a new file
+// gets. Whatever fails, and when the program is ended by a signal (any whose
+// default is to end it) or, on Windows, by Ctrl+C or a closed console, what
+// sits at `name` is left as it was and no temporary file stays behind; one
+// that cannot be removed is named in the error. A write beyond the file-size
+// limit (SIGXFSZ on Linux) fails as the write error it is, EFBIG.
 // Raises EInOutError naming `name`.
 void WriteReportFile(const std::string& name, const std::string& bytes);
 
-// Called with the temporary file's path once it is complete, just before it
-// replaces the name: a test stops the program there. Nothing else sets it.
+// For tests. Called with the temporary file's path once it is complete, just
+// before the name is checked again and replaced: a test stops the program
+// there, or puts something else at the name. Nothing else sets it.
 using BeforeReplaceHook = void (*)(const std::string& temporaryPath);
 void SetBeforeReplaceHook(BeforeReplaceHook hook);
+
+// For tests: replace as on a file system that cannot exchange names (Linux;
+// nothing changes on Windows). Nothing else sets it.
+void SetPlainRenameOnly(bool plainRenameOnly);
 
 }  // namespace quarzel

@@ -4,6 +4,7 @@
 #include "processor/Cpuid.h"
 #include "processor/Features.h"
 #include "processor/Serial.h"
+#include "processor/Vendor.h"
 
 namespace quarzel {
 

@@ -1,16 +1,14 @@
 // The facade: the Cpu... functions the program calls. Those of the signature,
 // features and serial number answer -1, False or an empty text on a
-// processor without CPUID, without any further query.
+// processor without CPUID, without any further query. The vendor kind
+// (CpuVendor) is in Vendor.h, the processor's names (CpuName, CpuFullName) in
+// Naming.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "processor/Vendor.h"
-
 namespace quarzel {
-
-TCpuVendorKind CpuVendor();
 
 int32_t CpuFamily();
 int32_t CpuModel();
@@ -29,10 +27,5 @@ std::string CpuSerialNumber();
 int32_t CpuL1DataCache();
 int32_t CpuL1CodeCache();
 int32_t CpuL2Cache();
-
-// The processor name by the naming catalogue (Naming.h) for the current vendor
-// kind, and the vendor's short name followed by it.
-std::string CpuName();
-std::string CpuFullName();
 
 }  // namespace quarzel

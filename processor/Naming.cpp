@@ -3,42 +3,16 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <iterator>
 
+#include "platform/WinApi.h"
 #include "processor/Facade.h"
 #include "processor/Features.h"
-#include "processor/Unknown.h"
+#include "processor/Vendor.h"
 
 namespace quarzel {
 
 namespace {
-
-struct KnownVendor {
-  TCpuVendorKind kind;
-  const char* vendorId;  // null: no vendor id names this kind
-  const char* shortName;
-};
-
-// clang-format off
-//   kind        vendor id        short name
-constexpr KnownVendor kVendors[] = {
-    {vkUnknown,  nullptr,         "Unknown "},
-    {vkIntel,    kIntelVendorId,  "Intel "},
-    {vkAMD,      kAMDVendorId,    "AMD "},
-    {vkCyrix,    kCyrixVendorId,  "Cyrix "},
-    {vkIDT,      kIDTVendorId,    "IDT "},
-    {vkNexGen,   kNexGenVendorId, "NexGen "},
-    {vkUMC,      kUMCVendorId,    "UMC "},
-    {vkRise,     kRiseVendorId,   "Rise "},
-};
-// clang-format on
-
-// The vendor of this kind; a kind no vendor id names is named as unknown.
-const KnownVendor& VendorOf(TCpuVendorKind kind) {
-  for (const KnownVendor& vendor : kVendors) {
-    if (vendor.kind == kind && vendor.vendorId) return vendor;
-  }
-  return kVendors[0];
-}
 
 // A set of 4-bit model numbers. Other() holds every model, so a row with it
 // takes whatever the rows before it in the same family left over.
@@ -52,6 +26,7 @@ class ModelSet {
   constexpr bool Contains(int32_t model) const {
     return model >= 0 && model < 16 && (bits_ >> model & 1u) != 0;
   }
+  constexpr bool HoldsEveryModel() const { return bits_ == 0xFFFFu; }
 
  private:
   constexpr explicit ModelSet(uint32_t bits) : bits_(bits) {}
@@ -72,6 +47,9 @@ struct Condition {
   Fact serialFlag = Fact::Any;  // the processor-serial-number feature flag
 
   constexpr bool AsksL2() const { return l2From != INT_MIN || l2Below != INT_MAX; }
+  constexpr bool AsksNothing() const {
+    return overDrive == Fact::Any && !AsksL2() && brand == kAnyBrand && serialFlag == Fact::Any;
+  }
 };
 
 struct NameRow {
@@ -160,6 +138,47 @@ constexpr NameRow kNames[] = {
 };
 // clang-format on
 
+constexpr bool SameFamily(const NameRow& a, const NameRow& b) {
+  return a.vendor == b.vendor && a.family == b.family;
+}
+
+// The rows of one vendor's family stand together and end in that family's
+// catch-all row (every model, no further condition), and no other row of the
+// family is a catch-all: one would hide the rows after it, and a family
+// without one would name some of its models with the empty name.
+constexpr bool EachFamilyEndsInItsCatchAll() {
+  const size_t count = std::size(kNames);
+  for (size_t i = 0; i < count; ++i) {
+    const NameRow& row = kNames[i];
+    const bool lastOfFamily = i + 1 == count || !SameFamily(kNames[i + 1], row);
+    if (lastOfFamily != (row.models.HoldsEveryModel() && row.when.AsksNothing())) return false;
+    if (i > 0 && !SameFamily(kNames[i - 1], row)) {
+      for (size_t j = 0; j < i; ++j) {
+        if (SameFamily(kNames[j], row)) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(EachFamilyEndsInItsCatchAll(), "a family's name rows end in its catch-all row");
+
+struct ProcessorTypeName {
+  DWORD processorType;
+  const char* name;
+};
+
+// The class names of a processor no vendor rows name, by the operating
+// system's processor type; any other type is named by its number.
+// clang-format off
+//   processor type  name
+constexpr ProcessorTypeName kClassNames[] = {
+    {386,            "386 class"},
+    {486,            "486 class"},
+    {586,            "Pentium class"},
+    {686,            "Pentium II class"},
+};
+// clang-format on
+
 bool VendorAsksBrand(TCpuVendorKind vendor) {
   return std::ranges::any_of(kNames, [&](const NameRow& row) {
     return row.vendor == vendor && row.when.brand != kAnyBrand;
@@ -225,14 +244,6 @@ std::string NameFor(const KnownVendor& vendor) {
 
 }  // namespace
 
-std::string IntelVendorId() { return kIntelVendorId; }
-std::string AMDVendorId() { return kAMDVendorId; }
-std::string CyrixVendorId() { return kCyrixVendorId; }
-std::string IDTVendorId() { return kIDTVendorId; }
-std::string NexGenVendorId() { return kNexGenVendorId; }
-std::string UMCVendorId() { return kUMCVendorId; }
-std::string RiseVendorId() { return kRiseVendorId; }
-
 std::string UnknownShortName() { return VendorOf(vkUnknown).shortName; }
 std::string IntelShortName() { return VendorOf(vkIntel).shortName; }
 std::string AMDShortName() { return VendorOf(vkAMD).shortName; }
@@ -250,12 +261,13 @@ std::string NexGenProcessorName() { return ProcessorNameOf(vkNexGen); }
 std::string UMCProcessorName() { return ProcessorNameOf(vkUMC); }
 std::string RiseProcessorName() { return ProcessorNameOf(vkRise); }
 
-TCpuVendorKind CpuVendor() {
-  const std::string vendorId = GetVendorID();
-  for (const KnownVendor& vendor : kVendors) {
-    if (vendor.vendorId && vendorId == vendor.vendorId) return vendor.kind;
+std::string UnknownProcessorName() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  for (const ProcessorTypeName& row : kClassNames) {
+    if (row.processorType == info.dwProcessorType) return row.name;
   }
-  return vkUnknown;
+  return std::to_string(info.dwProcessorType) + " class";
 }
 
 std::string CpuName() { return NameFor(VendorOf(CpuVendor())); }

@@ -1,19 +1,16 @@
-// The naming catalogue: the vendors the library knows, by vendor kind, with
-// their vendor ids, short names and the names of their processors. CpuVendor,
-// CpuName and CpuFullName (Facade.h) are defined beside it.
+// The naming catalogue: the names of the processors of the vendors the library
+// knows (Vendor.h), by vendor kind, and the class names of any other
+// processor, by the operating system's processor type.
 #pragma once
 
 #include <string>
 
 namespace quarzel {
 
-std::string IntelVendorId();
-std::string AMDVendorId();
-std::string CyrixVendorId();
-std::string IDTVendorId();
-std::string NexGenVendorId();
-std::string UMCVendorId();
-std::string RiseVendorId();
+// The processor name by the naming catalogue for the current vendor kind, and
+// the vendor's short name followed by it.
+std::string CpuName();
+std::string CpuFullName();
 
 // Each ends in one blank.
 std::string UnknownShortName();
@@ -34,5 +31,9 @@ std::string IDTProcessorName();
 std::string NexGenProcessorName();
 std::string UMCProcessorName();
 std::string RiseProcessorName();
+
+// The name of a processor of no known vendor (or without CPUID): the class
+// text of the operating system's processor type.
+std::string UnknownProcessorName();
 
 }  // namespace quarzel

@@ -1,5 +1,5 @@
-// Vendor identification: the twelve-character vendor id of leaf 0 and the
-// vendor kind the rest of the library branches on.
+// Vendor identification: the twelve-character vendor id of leaf 0, the vendor
+// kind the rest of the library branches on, and the vendors the library knows.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,23 @@ inline constexpr char kNexGenVendorId[] = "NexGenDriven";
 inline constexpr char kUMCVendorId[] = "UMC UMC UMC ";
 inline constexpr char kRiseVendorId[] = "RiseRiseRise";
 
+// A vendor the library knows: the kind, the vendor id of leaf 0 that names it
+// (null for vkUnknown, which no id names) and the short name the full
+// processor name begins with, ending in one blank.
+struct KnownVendor {
+  TCpuVendorKind kind;
+  const char* vendorId;
+  const char* shortName;
+};
+
+// The row of this kind; a kind no vendor id names gets vkUnknown's row.
+const KnownVendor& VendorOf(TCpuVendorKind kind);
+
 // Four characters, least significant byte first; a zero byte gives a NUL.
 std::string RegisterToText(uint32_t value);
 // The vendor id of leaf 0 (EBX, EDX, ECX), or "Unknown" without CPUID.
 std::string GetVendorID();
+// The kind the vendor id names; vkUnknown for any other id and without CPUID.
+TCpuVendorKind CpuVendor();
 
 }  // namespace quarzel

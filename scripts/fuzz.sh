@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset (clang's libFuzzer with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each harness for SECONDS (default 60):
+# Builds the harnesses of the clang preset (clang's libFuzzer with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the build whose unit tests
+# CI runs with the same sanitizers) and runs each for SECONDS (default 60):
 #   recording  the recording loader on arbitrary bytes
 #   startup    the whole start-up on arbitrary processors
 #   command_line  quarzel-report's command line on arbitrary arguments
-# The corpora grow in build/fuzz/corpus/<harness>, seeded from the recorded
+# The corpora grow in build/clang/corpus/<harness>, seeded from the recorded
 # processors in tests/fixtures/cpuid; a finding is written to
-# build/fuzz/findings/ and ends the script with status 1. Full logs are in
-# build/fuzz/<harness>.log.
+# build/clang/findings/ and ends the script with status 1. Full logs are in
+# build/clang/<harness>.log.
 # Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]
 set -euo pipefail
 
@@ -19,10 +20,10 @@ harnesses=("$@")
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 
 scripts/setup.sh
-cmake --preset fuzz
-cmake --build --preset fuzz
+cmake --preset clang
+cmake --build --preset clang --target fuzz_recording fuzz_startup fuzz_command_line fuzz_startup_seeds
 
-build=build/fuzz
+build=build/clang
 fixtures=(tests/fixtures/cpuid/*.txt)
 mkdir -p "$build/corpus/recording" "$build/corpus/startup" "$build/corpus/command_line" \
   "$build/findings"

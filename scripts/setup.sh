@@ -8,9 +8,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang            # the build, with both compilers
   libfltk1.3-dev fonts-dejavu-core       # the windows, and a font to draw them with
-  libgtest-dev libgmock-dev googletest   # unit tests (sources too, for the 32-bit build)
-  libbenchmark-dev                       # micro-benchmarks
+  libgtest-dev googletest                # unit tests (sources too, for the cross builds)
   xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
+  openbox                                # a window manager, for what focus does under one
   g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
   appstream desktop-file-utils           # checking the installed desktop metadata
   locales                                # locale sources: the decimal-comma test builds one

@@ -78,10 +78,19 @@ class Renderer {
 Renderer* CurrentRenderer();
 void SetRenderer(Renderer* renderer);
 
-// Opens the display and makes the toolkit draw on it: the renderer of forms
-// and message boxes. Without a display it says so in one line on standard
-// error and ends the program with exit code 1. Defined by the renderer, which
-// only the graphical program links.
+// Opens the display and makes the toolkit draw on it: the renderer of forms,
+// and the message boxes, installed as the host machine's presenter of them.
+// Without a display it says so in one line on standard error and ends the
+// program with exit code 1. Defined by the renderer, which only the graphical
+// program links.
+//
+// A message box is modal to the whole program and, when it goes, leaves the
+// keyboard where it was before: the window that was active is active again,
+// with the focus on the control that had it, whatever other program is open.
+// A renderer that keeps the program's windows from input while a box is up
+// lets them take it again before the box is gone, not after: at the moment
+// the box goes, the system activates another window, and with none of ours
+// able to take it, that is another program's.
 void StartToolkit();
 
 class TWinControl;

@@ -136,7 +136,7 @@ std::string HexEscaped(std::string_view text, std::string_view alsoEscaped) {
 
 std::string TerminalLine(std::string_view line) { return HexEscaped(line, "\\"); }
 
-std::string TerminalName(std::string_view name) { return HexEscaped(name, ""); }
+std::string TerminalName(std::string_view name) { return HexEscaped(name, "\\"); }
 
 std::string ReportJson(const WindowReport& report) {
   std::string json = "{\n  \"controls\": [";

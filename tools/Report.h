@@ -48,8 +48,9 @@ std::string JsonString(std::string_view text);
 std::string TerminalLine(std::string_view line);
 
 // A name the user gave (a file, an option) as a terminal may safely show it
-// in a message: every byte outside printable ASCII written as \xNN. A
-// backslash stays, as Windows' folder names need it.
+// in a message, as TerminalLine shows a line: every byte outside printable
+// ASCII, and a backslash, written as \xNN, so that a name holding the text
+// "\x1B" and one holding the byte differ.
 std::string TerminalName(std::string_view name);
 
 // `text` with every byte outside printable ASCII, and every byte of

@@ -36,12 +36,15 @@ Options:
                  blank lines and lines beginning with # allowed; the first
                  answer of a leaf listed twice wins), as --record writes it.
                  A file without CPUID lines, an empty one too, is a
-                 processor without CPUID. FILE must be a regular file; a
-                 line of more than 4096 bytes is refused at once. Its
-                 clocks are virtual: nothing waits. The operating system
-                 (version, memory, names) stays this machine's; the
-                 registry's processor key holds the recorded vendor id and
-                 the --mhz figure.
+                 processor without CPUID. FILE must be a regular file (or
+                 a link to one): it is looked at before it is opened, so a
+                 device or a pipe is refused without ever being opened. A
+                 line of more than 4096 bytes (its line end not counted)
+                 is refused at once, and so is the line of a leaf past
+                 4096 different ones. The processor's clocks are virtual:
+                 nothing waits. The operating system (version, memory,
+                 names) stays this machine's; the registry's processor key
+                 holds the recorded vendor id and the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
   --json         Print one JSON object instead: "controls", the name, caption
@@ -56,10 +59,14 @@ Options:
                  reports, at most 64 of each (a cut is noted in the file and
                  on standard error). Leaf 2 holds the answer the program
                  decodes. FILE is replaced whole or not at all, and only
-                 when it is a regular file, a link to one (the link itself
-                 is replaced) or nothing: a folder, a device or a pipe is
-                 refused; - writes to standard output, and so to a pipe or
-                 a device. Takes no other option.
+                 when it is a regular file, a link (the link itself is
+                 replaced, whatever file it names) or nothing, checked
+                 again at the moment of replacing: a folder, a device or a
+                 pipe is refused, and so is a read-only file, for root
+                 too; - writes to standard output, and so to a pipe or a
+                 device. A replaced file keeps its permissions, and its
+                 owner and group when root writes it. Takes no other
+                 option.
   --             Ends the options: "--record -- -x.txt" names the file
                  -x.txt (so does --record=-x.txt).
   --help         Print this help and exit.
@@ -69,10 +76,9 @@ Exit status: 0 the report was printed (or the recording written); 1 no
 report (the file could not be read or is malformed, start-up ended in an
 error, the output failed) or no recording (the file could not be written);
 2 the command line was wrong. Errors go to standard error; a report is
-printed whole or not at all. On a terminal, every byte of a report line
-outside printable ASCII, and a backslash, is shown as \xNN, and so is every
-byte outside printable ASCII of a name in a message; a file or a pipe gets
-the bytes.
+printed whole or not at all. On a terminal, every byte outside printable
+ASCII, and a backslash, of a report line or of a name in a message is shown
+as \xNN; a file or a pipe gets the bytes.
 )";
 
 // "--name value" or "--name=value": the value, taking the next argument when needed.
@@ -235,8 +241,12 @@ int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, 
           err << kProgram << ": " << shown(error.Name()) << ": " << error.Words()
               << (error.ErrorCode() == kNotARegularFile ? " (--record - writes to standard output)"
                                                         : "")
-              << "\n"
-              << kProgram << ": nothing recorded\n";
+              << "\n";
+          if (!error.LeftBehind().empty()) {
+            err << kProgram << ": its temporary file " << shown(error.LeftBehind())
+                << " stays: " << error.LeftBehindWords() << "\n";
+          }
+          err << kProgram << ": nothing recorded\n";
           return kExitFailed;
         }
         return kExitReported;

@@ -1,6 +1,6 @@
 // The operating-system side of the host machine, on Linux: clocks,
 // priorities, system facts, names, directories and the registry.
-#include "platform/linux/HostMachine.h"
+#include "platform/HostMachine.h"
 
 #include <pwd.h>
 #include <sys/resource.h>
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -231,24 +230,24 @@ bool IsKeyOrAncestor(std::string_view ancestor, std::string_view path) {
 
 }  // namespace
 
-HostMachine& TheLinuxHost() {
-  static HostMachine host;
-  return host;
-}
+// The nice values behind the last priorities read, so that writing back a
+// saved priority restores the exact nice value it was read from.
+struct HostMachine::State {
+  int processNiceRead = 0;
+  uint32_t processClassRead = 0;
+  int threadNiceRead = 0;
+  int32_t threadPriorityRead = -1000;
+};
 
-Machine& TheHostMachine() { return TheLinuxHost(); }
+HostMachine::HostMachine() : state_(std::make_unique<State>()) {}
+
+HostMachine::~HostMachine() = default;
 
 void UseBinaryStandardOutput() {}  // POSIX translates no line ends
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
-void HostMachine::SetMessageBoxPresenter(MessageBoxPresenter presenter) {
-  presenter_ = std::move(presenter);
-}
-
-void HostMachine::SetDisplayFacts(std::optional<DisplayFacts> facts) { display_ = facts; }
 
 uint32_t HostMachine::TickCount() {
   return static_cast<uint32_t>(MonotonicNanoseconds() / 1'000'000);
@@ -259,30 +258,30 @@ int64_t HostMachine::PerformanceFrequency() { return 1'000'000'000; }
 int64_t HostMachine::PerformanceCounter() { return static_cast<int64_t>(MonotonicNanoseconds()); }
 
 uint32_t HostMachine::GetPriorityClass() {
-  processNiceRead_ = ReadNice(getpid());
-  processClassRead_ =
-      static_cast<uint32_t>(NearestWindowsValue(kPriorityClasses, processNiceRead_));
-  return processClassRead_;
+  state_->processNiceRead = ReadNice(getpid());
+  state_->processClassRead =
+      static_cast<uint32_t>(NearestWindowsValue(kPriorityClasses, state_->processNiceRead));
+  return state_->processClassRead;
 }
 
 bool HostMachine::SetPriorityClass(uint32_t priorityClass) {
   // Writing back the class just read restores the exact nice value read.
   const std::optional<int> nice =
-      priorityClass == processClassRead_
-          ? std::optional<int>(processNiceRead_)
+      priorityClass == state_->processClassRead
+          ? std::optional<int>(state_->processNiceRead)
           : NiceFor(kPriorityClasses, static_cast<int32_t>(priorityClass));
   return nice && WriteNice(getpid(), *nice);
 }
 
 int32_t HostMachine::GetThreadPriority() {
-  threadNiceRead_ = ReadNice(CallingThread());
-  threadPriorityRead_ = NearestWindowsValue(kThreadPriorities, threadNiceRead_);
-  return threadPriorityRead_;
+  state_->threadNiceRead = ReadNice(CallingThread());
+  state_->threadPriorityRead = NearestWindowsValue(kThreadPriorities, state_->threadNiceRead);
+  return state_->threadPriorityRead;
 }
 
 bool HostMachine::SetThreadPriority(int32_t priority) {
-  const std::optional<int> nice = priority == threadPriorityRead_
-                                      ? std::optional<int>(threadNiceRead_)
+  const std::optional<int> nice = priority == state_->threadPriorityRead
+                                      ? std::optional<int>(state_->threadNiceRead)
                                       : NiceFor(kThreadPriorities, priority);
   return nice && WriteNice(CallingThread(), *nice);
 }
@@ -296,13 +295,6 @@ char HostMachine::DecimalSeparator() {
   const char separator = radix != nullptr && radix[0] != '\0' && radix[1] == '\0' ? radix[0] : '.';
   freelocale(numeric);
   return separator;
-}
-
-int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption,
-                                uint32_t type) {
-  if (presenter_) return presenter_(text, caption, type);
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  return 0;
 }
 
 // ---- the host machine's facts ---------------------------------------------

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <random>
 
 namespace quarzel {
@@ -17,6 +20,7 @@ namespace quarzel {
 namespace {
 
 BeforeReplaceHook beforeReplace = nullptr;
+bool plainRenameOnly = false;
 
 [[noreturn]] void Fail(const std::string& name, int code) { throw EInOutError(name, code); }
 
@@ -27,69 +31,128 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
-// Looks at the name as `sed -i` does, through any links to what it finally
-// names, and gives the permissions of the new report. Only a regular file, or
-// nothing (a dangling link too), may be replaced; a read-only one is not, as
-// it would not be opened for writing. An earlier report keeps its permissions
-// but setuid and setgid, which a file written by someone else must not gain;
-// whatever else sits at the name (a link, nothing) gets a plain file's.
-mode_t ReplacementMode(const std::string& name) {
-  struct stat named {};
-  if (stat(name.c_str(), &named) != 0) {
+// What the name held when it was looked at, and what the new file is given.
+struct Earlier {
+  bool regularFile = false;  // else a link or nothing
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+// Looks at the name as `sed -i` does (see WriteReportFile). A regular file is
+// refused when it has no write bit at all, for root too, whose access() would
+// let it pass, and when the writer may not write it. An earlier report keeps
+// its permissions but setuid and setgid, which a file written by someone else
+// must not gain; a link or nothing gives way to a plain new file.
+Earlier LookAtTheName(const std::string& name) {
+  Earlier earlier;
+  earlier.mode = CreationMode();
+  struct stat at {};
+  if (lstat(name.c_str(), &at) != 0) {
     if (errno != ENOENT) Fail(name, errno);
     // "missing/" names a folder, which no file can be made as.
     if (name.ends_with('/')) Fail(name, EISDIR);
-    return CreationMode();
+    return earlier;
   }
-  if (!S_ISREG(named.st_mode)) Fail(name, kNotARegularFile);
+  if (S_ISLNK(at.st_mode)) {
+    // The link is what is replaced; what it names only tells a mistake.
+    struct stat named {};
+    if (stat(name.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) Fail(name, kNotARegularFile);
+    return earlier;
+  }
+  if (!S_ISREG(at.st_mode)) Fail(name, kNotARegularFile);
+  if ((at.st_mode & 0222) == 0) Fail(name, EACCES);
   if (access(name.c_str(), W_OK) != 0) Fail(name, errno);
-  struct stat at {};
-  if (lstat(name.c_str(), &at) != 0 || !S_ISREG(at.st_mode)) return CreationMode();
-  return at.st_mode & 07777 & ~(S_ISUID | S_ISGID);
-}
-
-void WriteAll(const std::string& name, int fd, const std::string& bytes) {
-  const char* next = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = write(fd, next, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail(name, errno);
-    }
-    next += written;
-    left -= static_cast<size_t>(written);
-  }
+  earlier.regularFile = true;
+  earlier.mode = at.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+  earlier.owner = at.st_uid;
+  earlier.group = at.st_gid;
+  return earlier;
 }
 
 // ---- the temporary file and the signals that would leave it behind ---------
 
-// The temporary file an interrupting signal removes: a descriptor of its
-// folder and its name there. Both change only while the signals are blocked.
+// The temporary file an ending signal removes: a descriptor of its folder and
+// its name there. Both change only while the signals are blocked.
 volatile sig_atomic_t pendingFolder = -1;
 char pendingName[NAME_MAX + 1];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction savedActions[std::size(kSignals)];
-bool handled[std::size(kSignals)];
+// The actions the handler took over, to give back.
+struct sigaction savedActions[NSIG];
+bool takenOver[NSIG];
 
-extern "C" void RemoveTemporaryFileAndEnd(int signal) {
-  if (pendingFolder >= 0) unlinkat(pendingFolder, pendingName, 0);
-  // Then the program ends (or goes on) as it would have on this signal: the
-  // signal is blocked while this runs, and comes again once it returns.
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    if (kSignals[i] == signal) sigaction(signal, &savedActions[i], nullptr);
-  }
-  raise(signal);
+// The signals whose default action ends the program (SIGKILL and SIGSTOP
+// cannot be caught); the real-time signals end it too.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2,   SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                                  SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
+
+bool EndsTheProgram(int signal) {
+  return std::ranges::find(kEndingSignals, signal) != std::end(kEndingSignals) ||
+         (signal >= SIGRTMIN && signal <= SIGRTMAX);
 }
 
-// Blocks the signals for its lifetime.
+extern "C" void RemoveTemporaryFileAndEnd(int signal) {
+  const int savedErrno = errno;
+  if (pendingFolder >= 0) unlinkat(pendingFolder, pendingName, 0);
+  // Then the program ends as it would have on this signal: the signal is
+  // blocked while this runs, and comes again once it returns.
+  sigaction(signal, &savedActions[signal], nullptr);
+  raise(signal);
+  errno = savedErrno;
+}
+
+// The signals the handler takes over, all blocked while the handler runs.
+sigset_t TakenOverSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (takenOver[signal]) sigaddset(&set, signal);
+  }
+  return set;
+}
+
+// Takes over every signal that would end the program by default, as long as
+// it is left to that default: one the program ignores (nohup's SIGHUP) or
+// handles itself is its own business. Gives them back when it goes.
+class EndingSignals {
+ public:
+  EndingSignals() {
+    for (int signal = 1; signal < NSIG; ++signal) {
+      takenOver[signal] = false;
+      if (!EndsTheProgram(signal) || sigaction(signal, nullptr, &savedActions[signal]) != 0) {
+        continue;
+      }
+      takenOver[signal] = savedActions[signal].sa_handler == SIG_DFL;
+    }
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryFileAndEnd;
+    action.sa_mask = TakenOverSet();
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (takenOver[signal]) sigaction(signal, &action, nullptr);
+    }
+  }
+  ~EndingSignals() {
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (takenOver[signal]) sigaction(signal, &savedActions[signal], nullptr);
+      takenOver[signal] = false;
+    }
+  }
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+};
+
+// Blocks the taken-over signals for its lifetime (all that could be, before
+// they are taken over).
 class BlockedSignals {
  public:
   BlockedSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : kSignals) sigaddset(&set, signal);
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (EndsTheProgram(signal)) sigaddset(&set, signal);
+    }
     pthread_sigmask(SIG_BLOCK, &set, &saved_);
   }
   ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
@@ -98,6 +161,28 @@ class BlockedSignals {
 
  private:
   sigset_t saved_;
+};
+
+// While it lives, a write beyond the file-size limit fails with EFBIG instead
+// of ending the program with SIGXFSZ, which would leave the temporary file
+// half written: that limit is a write error like a full disk.
+class FileSizeLimitAsError {
+ public:
+  FileSizeLimitAsError() : ignored_(takenOver[SIGXFSZ]) {
+    if (ignored_) signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimitAsError() {
+    if (!ignored_) return;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryFileAndEnd;
+    action.sa_mask = TakenOverSet();
+    sigaction(SIGXFSZ, &action, nullptr);
+  }
+  FileSizeLimitAsError(const FileSizeLimitAsError&) = delete;
+  FileSizeLimitAsError& operator=(const FileSizeLimitAsError&) = delete;
+
+ private:
+  bool ignored_;
 };
 
 // The folder part of `name` with its slash ("" for the current folder) and
@@ -120,8 +205,8 @@ std::string TemporaryBase(const std::string& base) {
   return temporary;
 }
 
-// The temporary file until it has been renamed: removed when anything fails
-// or a signal ends the program. It is made and renamed relative to its
+// The temporary file until it has replaced the name: removed when anything
+// fails or a signal ends the program. It is made and renamed relative to its
 // folder, so its name fits wherever the report's does, however long the path.
 class TemporaryFile {
  public:
@@ -141,29 +226,15 @@ class TemporaryFile {
         Fail(name_, error);
       }
     }
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-      sigaction(kSignals[i], nullptr, &savedActions[i]);
-      // A signal the program ignores (nohup's SIGHUP) stays ignored.
-      handled[i] = savedActions[i].sa_handler != SIG_IGN;
-      if (!handled[i]) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveTemporaryFileAndEnd;
-      sigemptyset(&action.sa_mask);
-      for (const int signal : kSignals) sigaddset(&action.sa_mask, signal);
-      sigaction(kSignals[i], &action, nullptr);
-    }
+    signals_.emplace();
     std::memcpy(pendingName, temporary_.c_str(), temporary_.size() + 1);
     pendingFolder = folder_;
   }
 
   ~TemporaryFile() {
+    Remove();
     const BlockedSignals blocked;
-    if (fd_ >= 0) close(fd_);
-    if (!renamed_) unlinkat(folder_, temporary_.c_str(), 0);
-    pendingFolder = -1;
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-      if (handled[i]) sigaction(kSignals[i], &savedActions[i], nullptr);
-    }
+    signals_.reset();
     close(folder_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
@@ -172,29 +243,122 @@ class TemporaryFile {
   int Descriptor() const { return fd_; }
   std::string Path() const { return FolderOf(name_) + temporary_; }
 
+  void Write(const std::string& bytes) {
+    const FileSizeLimitAsError limit;
+    const char* next = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t written = write(fd_, next, left);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        Fail(name_, errno);
+      }
+      next += written;
+      left -= static_cast<size_t>(written);
+    }
+  }
+
   void Close() {
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) Fail(name_, errno);
   }
 
-  void RenameOverTheName() {
+  // Removes the temporary file unless it has replaced the name (or been
+  // settled otherwise): 0, or the system's reason why it could not be.
+  int Remove() {
+    const BlockedSignals blocked;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    int error = 0;
+    if (!settled_ && unlinkat(folder_, temporary_.c_str(), 0) != 0 && errno != ENOENT) {
+      error = errno;
+    }
+    settled_ = true;
+    pendingFolder = -1;
+    return error;
+  }
+
+  // Puts the temporary file at the name, checking what the name holds at
+  // that very moment: the rename itself refuses to replace anything where
+  // nothing was, and exchanges the two files where something is, so what
+  // comes out can be looked at and put back. Falls back to a look and a
+  // plain rename where the file system cannot do either.
+  void ReplaceTheName() {
     // No signal between the rename and forgetting the temporary name: its
     // handler would remove a file that another program may have made since.
     const BlockedSignals blocked;
+    // Each turn meets a name that has changed since the last; a name that
+    // keeps changing is given up on.
+    for (int turn = 0; turn < 16 && !plainRenameOnly; ++turn) {
+      if (renameat2(folder_, temporary_.c_str(), folder_, base_.c_str(), RENAME_NOREPLACE) == 0) {
+        return Replaced();
+      }
+      if (errno == EINVAL || errno == ENOSYS) break;
+      if (errno != EEXIST) Fail(name_, errno);
+      if (renameat2(folder_, temporary_.c_str(), folder_, base_.c_str(), RENAME_EXCHANGE) == 0) {
+        return TakeOutWhatWasThere();
+      }
+      if (errno == EINVAL || errno == ENOSYS) break;
+      if (errno != ENOENT) Fail(name_, errno);
+      if (turn == 15) Fail(name_, EBUSY);
+    }
+    // The window left: something put at the name between this look and the
+    // rename is replaced.
+    struct stat at {};
+    if (fstatat(folder_, base_.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(at.st_mode) &&
+        !S_ISLNK(at.st_mode)) {
+      Fail(name_, kNotARegularFile);
+    }
     if (renameat(folder_, temporary_.c_str(), folder_, base_.c_str()) != 0) Fail(name_, errno);
-    renamed_ = true;
-    pendingFolder = -1;
+    Replaced();
   }
 
  private:
+  void Replaced() {
+    settled_ = true;
+    pendingFolder = -1;
+  }
+
+  // After the exchange the temporary name holds what the name held: a
+  // regular file or a link goes, anything else is put back where it was.
+  void TakeOutWhatWasThere() {
+    struct stat out {};
+    if (fstatat(folder_, temporary_.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(out.st_mode) && !S_ISLNK(out.st_mode)) {
+      if (renameat2(folder_, temporary_.c_str(), folder_, base_.c_str(), RENAME_EXCHANGE) != 0) {
+        // Both stay as they are, the report at the name: the temporary name
+        // now holds what was put there, which must not be removed.
+        const int error = errno;
+        Replaced();
+        Fail(name_, error);
+      }
+      Fail(name_, kNotARegularFile);
+    }
+    // What was there becomes the temporary file to remove: the report has
+    // replaced the name.
+    const bool removed = unlinkat(folder_, temporary_.c_str(), 0) == 0 || errno == ENOENT;
+    const int error = errno;
+    Replaced();
+    if (!removed) throw EInOutError(EInOutError(name_, error), Path(), error);
+  }
+
   std::string name_;
   std::string base_;
   std::string temporary_;
   int folder_ = -1;
   int fd_ = -1;
-  bool renamed_ = false;
+  bool settled_ = false;
+  std::optional<EndingSignals> signals_;
 };
+
+// Gives the new file the earlier one's owner and group where the writer may:
+// root may give any, another user only a group of their own; else it stays
+// the writer's, as any file the writer makes.
+void KeepOwner(int fd, const Earlier& earlier) {
+  if (!earlier.regularFile) return;
+  if (fchown(fd, earlier.owner, earlier.group) != 0) (void)fchown(fd, -1, earlier.group);
+}
 
 }  // namespace
 
@@ -202,17 +366,28 @@ std::string SystemErrorWords(int errorCode) { return std::strerror(errorCode); }
 
 void SetBeforeReplaceHook(BeforeReplaceHook hook) { beforeReplace = hook; }
 
+void SetPlainRenameOnly(bool plainRename) { plainRenameOnly = plainRename; }
+
 void WriteReportFile(const std::string& name, const std::string& bytes) {
-  const mode_t mode = ReplacementMode(name);
+  const Earlier earlier = LookAtTheName(name);
   TemporaryFile file(name);
-  if (fchmod(file.Descriptor(), mode) != 0) Fail(name, errno);
-  WriteAll(name, file.Descriptor(), bytes);
-  // On the disk before the rename makes it the report: a crash right after
-  // must not leave an empty file where the earlier report was.
-  if (fsync(file.Descriptor()) != 0) Fail(name, errno);
-  file.Close();
-  if (beforeReplace) beforeReplace(file.Path());
-  file.RenameOverTheName();
+  try {
+    file.Write(bytes);
+    KeepOwner(file.Descriptor(), earlier);
+    if (fchmod(file.Descriptor(), earlier.mode) != 0) Fail(name, errno);
+    // On the disk before the rename makes it the report: a crash right after
+    // must not leave an empty file where the earlier report was.
+    if (fsync(file.Descriptor()) != 0) Fail(name, errno);
+    file.Close();
+    if (beforeReplace) beforeReplace(file.Path());
+    file.ReplaceTheName();
+  } catch (const EInOutError& error) {
+    if (!error.LeftBehind().empty()) throw;
+    if (const int removalError = file.Remove(); removalError != 0) {
+      throw EInOutError(error, file.Path(), removalError);
+    }
+    throw;
+  }
 }
 
 }  // namespace quarzel

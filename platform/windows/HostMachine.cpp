@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/windows/HostMachine.h"
+#include "platform/HostMachine.h"
 
 namespace quarzel {
 
@@ -120,70 +120,6 @@ RegistryKeyValues ValuesOf(HKEY key, const std::string& path) {
   return values;
 }
 
-// True in a program of the graphical subsystem; a console program shows no
-// message boxes.
-bool IsGraphicalProgram() {
-  const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
-}
-
-BOOL CALLBACK AddThreadWindow(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> ThreadWindows() {
-  std::vector<HWND> windows;
-  ::EnumThreadWindows(::GetCurrentThreadId(), AddThreadWindow, reinterpret_cast<LPARAM>(&windows));
-  return windows;
-}
-
-// The box's owner: the active window, or else the window that holds the
-// program's taskbar button (shown, and owned by nobody).
-HWND MessageBoxOwner(const std::vector<HWND>& windows) {
-  if (HWND active = ::GetActiveWindow()) return active;
-  for (HWND window : windows) {
-    if (::IsWindowVisible(window) && !::GetWindow(window, GW_OWNER)) return window;
-  }
-  return nullptr;
-}
-
-// A message box as the toolkit shows one: owned by the active window and
-// modal to the whole program (every other window disabled while it is up, so
-// no second box can be stacked by clicking behind it), and never under a
-// window that stays on top: those step back while it is up.
-int ShowModalMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
-  const std::vector<HWND> windows = ThreadWindows();
-  HWND owner = MessageBoxOwner(windows);
-  std::vector<HWND> disabled, topmost;
-  for (HWND window : windows) {
-    if (!::IsWindowVisible(window)) continue;
-    if (::GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) {
-      topmost.push_back(window);
-      ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    // The box disables its owner itself, and enables it again in time for
-    // the owner to be active when the box is gone.
-    if (window != owner && ::IsWindowEnabled(window)) {
-      disabled.push_back(window);
-      ::EnableWindow(window, FALSE);
-    }
-  }
-  const int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), type);
-  for (HWND window : disabled) {
-    if (::IsWindow(window)) ::EnableWindow(window, TRUE);
-  }
-  for (HWND window : topmost) {
-    if (::IsWindow(window)) {
-      ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-  }
-  if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
-  return answer;
-}
-
 }  // namespace
 
 namespace windows {
@@ -204,10 +140,12 @@ std::string SystemWords(unsigned long errorCode) {
 
 }  // namespace windows
 
-Machine& TheHostMachine() {
-  static HostMachine host;
-  return host;
-}
+// Windows keeps everything the seam asks for itself.
+struct HostMachine::State {};
+
+HostMachine::HostMachine() : state_(std::make_unique<State>()) {}
+
+HostMachine::~HostMachine() = default;
 
 void UseBinaryStandardOutput() {
   std::fflush(stdout);
@@ -333,13 +271,6 @@ char HostMachine::DecimalSeparator() {
   const int length =
       ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
   return length == 2 ? separator[0] : '.';  // one character and its NUL
-}
-
-int HostMachine::ShowMessageBox(const std::string& text, const std::string& caption,
-                                uint32_t type) {
-  if (IsGraphicalProgram()) return ShowModalMessageBox(text, caption, type);
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  return 0;
 }
 
 }  // namespace quarzel

@@ -40,41 +40,51 @@ bool IsLink(const std::string& name) {
          found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
-// Looks at the name as on Linux, through any links to what it finally names:
-// only a regular file, or nothing (a dangling link too), may be replaced, and
-// a read-only one is not, as it would not be opened for writing. Only "not
-// found" means nothing is there; any other failure to look is an error.
-void CheckReplaceable(const std::string& name) {
+// Looks at the name itself, as on Linux: only a regular file, a link, or
+// nothing may be replaced. A read-only file is refused, as it would not be
+// opened for writing, for administrators too. Only "not found" means nothing
+// is there; any other failure to look is an error. Nothing is opened: another
+// writer's move would meet it open, and fail.
+void LookAtTheName(const std::string& name, bool& link) {
+  link = false;
   if (windows::IsDeviceName(name)) Fail(name, kNotARegularFile);
+  // A link is not followed.
   const DWORD attributes = ::GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
     Fail(name, error);
   }
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !IsLink(name)) {
-    Fail(name, kNotARegularFile);
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (!IsLink(name)) Fail(name, kNotARegularFile);
+    link = true;
+    return;
   }
-  // Opened without access to its contents, through any links; a folder too.
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(name, kNotARegularFile);
+  if (attributes & FILE_ATTRIBUTE_READONLY) Fail(name, ERROR_ACCESS_DENIED);
+}
+
+// Looks at the name as on Linux (see LookAtTheName). A link is judged as the
+// link it is, whatever it names, unless that is a folder or a device, which
+// is plainly a mistake.
+void CheckReplaceable(const std::string& name) {
+  bool link = false;
+  LookAtTheName(name, link);
+  if (!link) return;
+  // Opened without access to its contents, through the link; a folder too.
   const HANDLE file = ::CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;  // dangling
-    Fail(name, error);
-  }
+  // Dangling, or out of reach: the link is what is replaced.
+  if (file == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION information{};
   const bool known = ::GetFileInformationByHandle(file, &information);
-  const DWORD error = ::GetLastError();
   const DWORD type = ::GetFileType(file);
   ::CloseHandle(file);
   if (type != FILE_TYPE_DISK ||
       (known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
     Fail(name, kNotARegularFile);
   }
-  if (!known) Fail(name, error);
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Fail(name, ERROR_ACCESS_DENIED);
 }
 
 // ---- the temporary file and the console events that would leave it behind
@@ -138,12 +148,8 @@ class TemporaryFile {
     ::SetConsoleCtrlHandler(RemoveTemporaryFile, TRUE);
   }
   ~TemporaryFile() {
+    Remove();
     ::SetConsoleCtrlHandler(RemoveTemporaryFile, FALSE);
-    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-    ::EnterCriticalSection(&pendingLock);
-    if (pending) ::DeleteFileA(path_.c_str());
-    pending = false;
-    ::LeaveCriticalSection(&pendingLock);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -169,15 +175,63 @@ class TemporaryFile {
     if (!::CloseHandle(file)) Fail(name_);
   }
 
-  // A link at the name is replaced itself, never what it points to.
-  void MoveOverTheName() {
+  // What another writer holding the name for a moment makes a look or a
+  // move fail with (and a read-only file too, which is found again in time).
+  static bool Busy(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+  }
+
+  // One move: 0, or Windows' reason why it failed.
+  DWORD Move() {
     ::EnterCriticalSection(&pendingLock);
     const bool moved = pending && ::MoveFileExA(path_.c_str(), name_.c_str(),
                                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    const DWORD error = pending ? ::GetLastError() : ERROR_OPERATION_ABORTED;
+    const DWORD error = moved ? 0 : pending ? ::GetLastError() : ERROR_OPERATION_ABORTED;
     if (moved) pending = false;
     ::LeaveCriticalSection(&pendingLock);
-    if (!moved) Fail(name_, error);
+    return error;
+  }
+
+  // Removes the temporary file unless it has been moved: 0, or Windows'
+  // reason why it could not be.
+  DWORD Remove() {
+    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    ::EnterCriticalSection(&pendingLock);
+    DWORD error = 0;
+    if (pending && !::DeleteFileA(path_.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      error = ::GetLastError();
+    }
+    pending = false;
+    ::LeaveCriticalSection(&pendingLock);
+    return error;
+  }
+
+  // A link at the name is replaced itself, never what it points to. Windows
+  // has no rename that checks what it replaces: the name is looked at once
+  // more just before the move, which never replaces a folder (it fails), but
+  // would replace a reparse point other than a link put there in between.
+  // Another writer of the same name may hold it for a moment (a move over an
+  // open file fails): the move is tried again for up to two seconds, and
+  // every writer's file replaces the name whole, the last one staying.
+  void MoveOverTheName() {
+    constexpr DWORD kPatience = 2000;  // ms
+    DWORD waited = 0;
+    for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 100)) {
+      DWORD error = 0;
+      try {
+        bool link = false;
+        LookAtTheName(name_, link);
+        error = Move();
+      } catch (const EInOutError& refusal) {
+        if (!Busy(static_cast<DWORD>(refusal.ErrorCode())) || waited >= kPatience) throw;
+        error = static_cast<DWORD>(refusal.ErrorCode());
+      }
+      if (error == 0) return;
+      if (!Busy(error) || waited >= kPatience) Fail(name_, error);
+      ::Sleep(pause);
+      waited += pause;
+    }
   }
 
  private:
@@ -200,13 +254,22 @@ std::string SystemErrorWords(int errorCode) {
 
 void SetBeforeReplaceHook(BeforeReplaceHook hook) { beforeReplace = hook; }
 
+void SetPlainRenameOnly(bool) {}
+
 void WriteReportFile(const std::string& name, const std::string& bytes) {
   CheckReplaceable(name);
   TemporaryFile file(name);
-  file.Write(bytes);
-  file.Close();
-  if (beforeReplace) beforeReplace(file.Path());
-  file.MoveOverTheName();
+  try {
+    file.Write(bytes);
+    file.Close();
+    if (beforeReplace) beforeReplace(file.Path());
+    file.MoveOverTheName();
+  } catch (const EInOutError& error) {
+    if (const DWORD removalError = file.Remove(); removalError != 0) {
+      throw EInOutError(error, file.Path(), static_cast<int>(removalError));
+    }
+    throw;
+  }
 }
 
 }  // namespace quarzel

@@ -4,6 +4,7 @@
 
 #include "catalogue/Codenames.h"
 #include "processor/Facade.h"
+#include "processor/Naming.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/HostMachine.h"
 #include "platform/Registry.h"
-#include "platform/linux/HostMachine.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {

@@ -1,9 +1,12 @@
 // Reading a recording on the Linux host: what the system says when a file
 // cannot be opened, and what is not a file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/CpuidRecording.h"
 #include "support/ChildProcess.h"
@@ -53,13 +58,17 @@ TEST(LinuxRecordingFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
   fs::remove_all(dir);
 }
 
-// What is not a regular file is refused once opened, without waiting: a FIFO
-// with no writer would block a plain open for ever.
-TEST(LinuxRecordingFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+// What is not a regular file is refused without ever being opened: a FIFO
+// with no writer would block a plain open for ever, one with a writer waiting
+// would release it (and lose what it writes), and a device's open has effects
+// of its own. The system tells every open of a file watched with inotify.
+TEST(LinuxRecordingFile, WhatIsNotARegularFileIsRefusedWithoutBeingOpened) {
   const fs::path dir = test::NewTemporaryDirectory("quarzel-recording-");
   ASSERT_FALSE(dir.empty());
   const fs::path fifo = dir / "fifo.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path waited = dir / "waited.txt";  // a FIFO a writer waits on
+  ASSERT_EQ(mkfifo(waited.c_str(), 0644), 0);
   const fs::path socketPath = dir / "socket.txt";
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -68,7 +77,32 @@ TEST(LinuxRecordingFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   fs::create_directory(dir / "folder.txt");
   fs::create_directory_symlink("folder.txt", dir / "link.txt");
-  for (const fs::path& path : {fifo, socketPath, dir / "folder.txt", dir / "link.txt"}) {
+  std::vector<fs::path> paths = {fifo, waited, socketPath, dir / "folder.txt", dir / "link.txt"};
+  // The null device's numbers, on a node of our own: the system's own nodes
+  // are never tried.
+  const fs::path device = dir / "device.txt";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    paths.push_back(device);
+  } else {
+    std::cout << "[ SKIPPED  ] a device: " << std::strerror(errno) << "\n";
+  }
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const fs::path& path : paths) {
+    if (path != socketPath) {
+      ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN), 0) << path;
+    }
+  }
+  test::ChildProcess writer([&](int) {
+    const int end = open(waited.c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string data = "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69\n";
+    return end >= 0 && write(end, data.data(), data.size()) == static_cast<ssize_t>(data.size())
+               ? 0
+               : 1;
+  });
+  ASSERT_TRUE(writer.Started());
+
+  for (const fs::path& path : paths) {
     try {
       ReadCpuidRecording(path.string());
       ADD_FAILURE() << path << ": read";
@@ -76,6 +110,16 @@ TEST(LinuxRecordingFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
       EXPECT_EQ(error.what(), path.string() + ": not a regular file");
     }
   }
+  char events[4096];
+  EXPECT_EQ(read(watch, events, sizeof events), -1) << "something was opened";
+  close(watch);
+  // The writer still waits, and what it writes reaches the reader it waited
+  // for, whole.
+  std::ifstream reader(waited);
+  const CpuidRecording leaves = ParseCpuidRecording(reader, waited.string());
+  EXPECT_EQ(leaves, (CpuidRecording{{{0, test::VendorLeaf(1, "GenuineIntel")}}}));
+  const int status = writer.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   close(fd);
   fs::remove_all(dir);
 }

@@ -21,6 +21,7 @@
 #include "app/Unit1.h"
 #include "platform/ReportFile.h"
 #include "support/Fixtures.h"
+#include "support/LockedFolder.h"
 #include "toolkit/Application.h"
 
 namespace quarzel {
@@ -99,11 +100,20 @@ std::string MakeSocket(const fs::path& path) {
   return Made(bound);
 }
 
+// No write permission for anyone: refused for root too.
 std::string MakeReadOnly(const fs::path& path) {
-  if (geteuid() == 0) return "root writes read-only files";
   Put(path, kEarlier);
   return Made(chmod(path.c_str(), 0444) == 0);
 }
+
+// Replaces as on a file system that cannot exchange names, for its lifetime.
+class PlainRenameOnly {
+ public:
+  explicit PlainRenameOnly(bool plain) { SetPlainRenameOnly(plain); }
+  ~PlainRenameOnly() { SetPlainRenameOnly(false); }
+  PlainRenameOnly(const PlainRenameOnly&) = delete;
+  PlainRenameOnly& operator=(const PlainRenameOnly&) = delete;
+};
 
 TEST_F(ReportFileTest, WhatSitsAtTheName) {
   const std::string longName(255, 'n');
@@ -125,10 +135,11 @@ TEST_F(ReportFileTest, WhatSitsAtTheName) {
       {"an earlier report", "info.txt", earlier, "", {"info.txt"}},
       {"a read-only report", "info.txt", MakeReadOnly, std::strerror(EACCES), {"info.txt"}},
       {"a link to a report", "info.txt", linkTo("target", earlier), "", {"info.txt", "target"}},
+      // The link is what is replaced, whatever it names.
       {"a link to a read-only report",
        "info.txt",
        linkTo("target", MakeReadOnly),
-       std::strerror(EACCES),
+       "",
        {"info.txt", "target"}},
       {"a dangling link", "info.txt", linkTo("target", nullptr), "", {"info.txt"}},
       {"a link to a folder",
@@ -136,11 +147,7 @@ TEST_F(ReportFileTest, WhatSitsAtTheName) {
        linkTo("folder", folder),
        notRegular,
        {"info.txt", "folder"}},
-      {"a link to itself",
-       "info.txt",
-       linkTo("info.txt", nullptr),
-       std::strerror(ELOOP),
-       {"info.txt"}},
+      {"a link to itself", "info.txt", linkTo("info.txt", nullptr), "", {"info.txt"}},
       {"a folder", "info.txt", folder, notRegular, {"info.txt"}},
       {"a FIFO",
        "info.txt",
@@ -163,34 +170,142 @@ TEST_F(ReportFileTest, WhatSitsAtTheName) {
       {"a report's name as a folder's", "info.txt/", earlier, std::strerror(ENOTDIR), {"info.txt"}},
   };
   int number = 0;
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const fs::path folder = dir_ / std::to_string(++number);
-    fs::create_directory(folder);
-    const std::string name = (folder / c.name).string();
-    // A name with a slash at its end: what is made is named without it.
-    const fs::path made = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
-    if (const std::string reason = c.make(made); !reason.empty()) {
-      std::cout << "[ SKIPPED  ] " << c.what << ": " << reason << "\n";
-      continue;
+  // As on a file system that cannot exchange names too, the same.
+  for (const bool plain : {false, true}) {
+    const PlainRenameOnly renames(plain);
+    for (const NameCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (plain ? ", by a plain rename" : ""));
+      const fs::path folder = dir_ / std::to_string(++number);
+      fs::create_directory(folder);
+      const std::string name = (folder / c.name).string();
+      // A name with a slash at its end: what is made is named without it.
+      const fs::path made = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
+      if (const std::string reason = c.make(made); !reason.empty()) {
+        std::cout << "[ SKIPPED  ] " << c.what << ": " << reason << "\n";
+        continue;
+      }
+      struct stat before {};
+      lstat(made.c_str(), &before);
+      try {
+        WriteReportFile(name, kReport);
+        EXPECT_EQ(c.words, "") << "written";
+        EXPECT_FALSE(fs::is_symlink(made));
+        EXPECT_EQ(Contents(made), kReport);
+      } catch (const EInOutError& error) {
+        EXPECT_EQ(error.what(), name + ": " + c.words);
+        EXPECT_EQ(error.Name(), name);
+        struct stat after {};
+        lstat(made.c_str(), &after);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+      }
+      EXPECT_EQ(test::NamesIn(folder), c.left);
+      // What a link names is never written.
+      if (fs::is_regular_file(folder / "target")) {
+        EXPECT_EQ(Contents(folder / "target"), kEarlier);
+      }
     }
-    struct stat before {};
-    lstat(made.c_str(), &before);
-    try {
-      WriteReportFile(name, kReport);
-      EXPECT_EQ(c.words, "") << "written";
-      EXPECT_FALSE(fs::is_symlink(made));
-      EXPECT_EQ(Contents(made), kReport);
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.what(), name + ": " + c.words);
-      EXPECT_EQ(error.Name(), name);
-      struct stat after {};
-      lstat(made.c_str(), &after);
-      EXPECT_EQ(after.st_mode, before.st_mode);
-      EXPECT_EQ(after.st_ino, before.st_ino);
-    }
-    EXPECT_EQ(test::NamesIn(folder), c.left);
   }
+}
+
+// What the hook does between the look at the name and the replace.
+std::function<void()> putAtTheName;
+void PutAtTheName(const std::string&) { putAtTheName(); }
+
+// Something put at the name after it was looked at, just before the replace
+// (as a hostile user's loop would, renaming a prepared node over the name as
+// soon as the temporary file appears): a node is never replaced, but left
+// where it was put; a regular file or a link is replaced like any.
+TEST_F(ReportFileTest, WhatIsPutAtTheNameJustBeforeTheReplace) {
+  const auto makeFolder = [](const fs::path& at) { return Made(mkdir(at.c_str(), 0755) == 0); };
+  const struct {
+    const char* what;
+    std::function<std::string(const fs::path&)> make;  // "", or why it cannot be made here
+    bool replaced;
+    std::set<std::string> left;  // the folder afterwards
+  } cases[] = {
+      {"nothing any more", nullptr, true, {"info.txt"}},
+      {"another file",
+       [](const fs::path& at) { return Put(at, "another"), std::string(); },
+       true,
+       {"info.txt"}},
+      {"a link to a folder",
+       [&](const fs::path& at) {
+         makeFolder(at.parent_path() / "folder");
+         return Made(symlink("folder", at.c_str()) == 0);
+       },
+       true,
+       {"info.txt", "folder"}},
+      {"a FIFO",
+       [](const fs::path& at) { return Made(mkfifo(at.c_str(), 0644) == 0); },
+       false,
+       {"info.txt"}},
+      {"a character device",
+       [](const fs::path& at) {
+         return Made(mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+       },
+       false,
+       {"info.txt"}},
+      {"a socket", MakeSocket, false, {"info.txt"}},
+      {"a folder", makeFolder, false, {"info.txt"}},
+      {"a folder holding a file",
+       [&](const fs::path& at) {
+         const std::string reason = makeFolder(at);
+         return reason.empty() ? (Put(at / "kept", kEarlier), "") : reason;
+       },
+       false,
+       {"info.txt"}},
+  };
+  SetBeforeReplaceHook(PutAtTheName);
+  int number = 0;
+  for (const bool plain : {false, true})
+    for (const bool earlier : {true, false})
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) +
+                     (earlier ? ", over an earlier report" : ", over nothing") +
+                     (plain ? ", by a plain rename" : ""));
+        const PlainRenameOnly renames(plain);
+        const fs::path folder = dir_ / std::to_string(++number);
+        fs::create_directory(folder);
+        const fs::path name = folder / "info.txt";
+        const fs::path prepared = folder / "prepared";
+        if (earlier) Put(name, kEarlier);
+        if (c.make) {
+          if (const std::string reason = c.make(prepared); !reason.empty()) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << reason << "\n";
+            continue;
+          }
+        }
+        struct stat made {};
+        lstat(prepared.c_str(), &made);
+        const std::set<std::string> inside =
+            fs::is_directory(prepared) ? test::NamesIn(prepared) : std::set<std::string>{};
+        putAtTheName = [&] {
+          // A folder cannot be renamed over a file: the file goes first.
+          unlink(name.c_str());
+          if (c.make) {
+            ASSERT_EQ(rename(prepared.c_str(), name.c_str()), 0);
+          }
+        };
+        try {
+          WriteReportFile(name, kReport);
+          EXPECT_TRUE(c.replaced) << "replaced";
+          EXPECT_EQ(Contents(name), kReport);
+          EXPECT_FALSE(fs::is_symlink(name));
+        } catch (const EInOutError& error) {
+          EXPECT_FALSE(c.replaced) << error.what();
+          EXPECT_EQ(error.what(), name.string() + ": not a regular file");
+          struct stat after {};
+          ASSERT_EQ(lstat(name.c_str(), &after), 0);
+          EXPECT_EQ(after.st_ino, made.st_ino);
+          EXPECT_EQ(after.st_mode, made.st_mode);
+          if (fs::is_directory(name)) {
+            EXPECT_EQ(test::NamesIn(name), inside);
+          }
+        }
+        EXPECT_EQ(test::NamesIn(folder), c.left);
+      }
+  SetBeforeReplaceHook(nullptr);
 }
 
 // A name as long as the system takes, in a folder as deep as it takes: the
@@ -213,7 +328,7 @@ TEST_F(ReportFileTest, ANameOfTheLongestPath) {
 }
 
 // A setuid or setgid file, another user's (when the test can make one), does
-// not stay setuid or setgid once rewritten: the writer would own it.
+// not stay setuid or setgid once rewritten: the writer wrote it.
 TEST_F(ReportFileTest, ARewrittenFileDropsSetuidAndSetgid) {
   Put(Report(), kEarlier);
   if (geteuid() == 0) {
@@ -229,8 +344,84 @@ TEST_F(ReportFileTest, ARewrittenFileDropsSetuidAndSetgid) {
   WriteReportFile(Report(), kReport);
   ASSERT_EQ(stat(Report().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0754u);
-  EXPECT_EQ(status.st_uid, geteuid());
+  EXPECT_EQ(status.st_uid, geteuid() == 0 ? 65534u : geteuid());
   EXPECT_EQ(Contents(Report()), kReport);
+}
+
+// Root rewriting another user's report gives it back to its owner and group:
+// nobody's report stays nobody's, readable by nobody. A link gives way to a
+// file of the writer's, as any new file.
+TEST_F(ReportFileTest, TheOwnerAndGroupStayWhereTheWriterMayGiveThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  constexpr uid_t kNobody = 65534;
+  const mode_t mask = umask(022);
+  const struct {
+    const char* what;
+    bool link;  // a link owned by `owner` to a report of theirs, else their report
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t ownerAfter;
+    gid_t groupAfter;
+    mode_t modeAfter;
+  } cases[] = {
+      {"nobody's report", false, kNobody, kNobody, 0600, kNobody, kNobody, 0600},
+      {"root's report in nobody's group", false, 0, kNobody, 0640, 0, kNobody, 0640},
+      {"a link of nobody's", true, kNobody, kNobody, 0600, 0, getegid(), 0644},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / std::to_string(++number);
+    fs::create_directory(folder);
+    const fs::path report = folder / (c.link ? "target" : "info.txt");
+    Put(report, kEarlier);
+    ASSERT_EQ(chown(report.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(report.c_str(), c.mode), 0);
+    if (c.link) {
+      ASSERT_EQ(symlink("target", (folder / "info.txt").c_str()), 0);
+      ASSERT_EQ(lchown((folder / "info.txt").c_str(), c.owner, c.group), 0);
+    }
+    WriteReportFile(folder / "info.txt", kReport);
+    struct stat status {};
+    ASSERT_EQ(lstat((folder / "info.txt").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_uid, c.ownerAfter);
+    EXPECT_EQ(status.st_gid, c.groupAfter);
+    EXPECT_EQ(status.st_mode & 07777, c.modeAfter);
+    EXPECT_EQ(Contents(folder / "info.txt"), kReport);
+  }
+  umask(mask);
+}
+
+// A temporary file that cannot be removed after a failure (in an append-only
+// folder, say) is named in the error, so that the user can find it.
+test::LockedFolder lockedFolder;
+std::string lockedTemporary;
+
+TEST_F(ReportFileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  if (!lockedFolder.Lock(dir_)) GTEST_SKIP() << lockedFolder.WhyNot();
+  lockedFolder.Unlock();
+  Put(Report(), kEarlier);
+  SetBeforeReplaceHook([](const std::string& temporary) {
+    lockedTemporary = temporary;
+    lockedFolder.Lock(fs::path(temporary).parent_path());
+  });
+  const std::string words = std::strerror(test::LockedFolder::Code());
+  try {
+    WriteReportFile(Report(), kReport);
+    ADD_FAILURE() << "written";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.what(), Report().string() + ": " + words + "; its temporary file " +
+                                lockedTemporary + " stays: " + words);
+    EXPECT_EQ(error.LeftBehind(), lockedTemporary);
+    EXPECT_EQ(error.Words(), words);
+  }
+  SetBeforeReplaceHook(nullptr);
+  lockedFolder.Unlock();
+  EXPECT_EQ(Contents(Report()), kEarlier);
+  EXPECT_EQ(Contents(lockedTemporary), kReport);
+  EXPECT_EQ(Names().size(), 2u);
 }
 
 // A file-size limit fails the write half-way, for root as for anyone.
@@ -298,13 +489,32 @@ TEST_F(InfofileButtonTest, WritesWhatTheWindowReports) {
 TEST_F(InfofileButtonTest, AFailureIsShownAndTheProgramGoesOn) {
   application_.SetTitle("Quarzel");
   TForm1 form(nullptr);
-  fs::remove(dir_);  // the directory the program runs in goes away
-  form.Button1->Click();
-  ASSERT_EQ(machine_.messageBoxes.size(), 1u);
-  EXPECT_EQ(machine_.messageBoxes[0].text, "info.txt: No such file or directory.");
-  EXPECT_EQ(machine_.messageBoxes[0].caption, "Quarzel");
-  EXPECT_EQ(machine_.messageBoxes[0].type, MB_OK | MB_ICONERROR);
-  form.Button4->Click();  // still answering
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* shown;
+  } cases[] = {
+      // For root too, as for anyone.
+      {"a read-only info.txt",
+       [&] {
+         Put(Report(), kEarlier);
+         chmod(Report().c_str(), 0444);
+       },
+       "info.txt: Permission denied."},
+      // The directory the program runs in goes away.
+      {"no directory", [&] { fs::remove_all(dir_); }, "info.txt: No such file or directory."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine_.messageBoxes.clear();
+    c.make();
+    form.Button1->Click();
+    ASSERT_EQ(machine_.messageBoxes.size(), 1u);
+    EXPECT_EQ(machine_.messageBoxes[0].text, c.shown);
+    EXPECT_EQ(machine_.messageBoxes[0].caption, "Quarzel");
+    EXPECT_EQ(machine_.messageBoxes[0].type, MB_OK | MB_ICONERROR);
+    form.Button4->Click();  // still answering
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -192,7 +193,9 @@ TEST_F(RecordingFiles, MegabytesOfNoiseAreRejectedAtTheirFirstLine) {
 // holding it anywhere.
 class EndlessLine : public std::streambuf {
  public:
-  EndlessLine(std::string start, uint64_t lineBytes) : start_(std::move(start)), left_(lineBytes) {
+  // `start`, a line of `lineBytes`, and `end`.
+  EndlessLine(std::string start, uint64_t lineBytes, std::string end = "")
+      : start_(std::move(start)), end_(std::move(end)), left_(lineBytes) {
     setg(start_.data(), start_.data(), start_.data() + start_.size());
   }
   uint64_t BytesRead() const {
@@ -201,6 +204,10 @@ class EndlessLine : public std::streambuf {
 
  protected:
   int_type underflow() override {
+    if (left_ == 0 && !end_.empty() && gptr() != end_.data() + end_.size()) {
+      setg(end_.data(), end_.data(), end_.data() + end_.size());
+      return traits_type::to_int_type(end_[0]);
+    }
     if (left_ == 0) return traits_type::eof();
     const size_t size = static_cast<size_t>(std::min<uint64_t>(left_, sizeof block_));
     std::fill_n(block_, size, '#');
@@ -212,26 +219,35 @@ class EndlessLine : public std::streambuf {
 
  private:
   std::string start_;
+  std::string end_;
   uint64_t left_;
   uint64_t made_ = 0;
   char block_[512];
 };
 
 // A line is refused as soon as it is longer than the bound, whatever its
-// length: a comment of 64 MiB is refused after a few kilobytes.
+// length: a comment of 64 MiB is refused after a few kilobytes. The bound
+// counts what the line shows: a CR LF line end is no longer than an LF.
 TEST(RecordingLines, ALineLongerThanTheBoundIsRefusedAtOnce) {
   const std::string good = "CPUID 00000000: 00000001-68747541-444D4163-69746E65\n";
   const struct {
     uint64_t lineBytes;
+    const char* end;
     bool refused;
   } cases[] = {
-      {kMaxRecordingLine, false},
-      {kMaxRecordingLine + 1, true},
-      {uint64_t{64} << 20, true},
-      {uint64_t{1} << 40, true},
+      {kMaxRecordingLine, "", false},
+      {kMaxRecordingLine, "\n", false},
+      {kMaxRecordingLine, "\r\n", false},
+      {kMaxRecordingLine, "\r", false},  // the last line, in an old Mac's way
+      {kMaxRecordingLine, "\r\r\n", true},
+      {kMaxRecordingLine, "\rx\n", true},
+      {kMaxRecordingLine + 1, "", true},
+      {kMaxRecordingLine + 1, "\r\n", true},
+      {uint64_t{64} << 20, "", true},
+      {uint64_t{1} << 40, "", true},
   };
   for (const auto& c : cases) {
-    EndlessLine bytes(good + "\n", c.lineBytes);
+    EndlessLine bytes(good + "\n", c.lineBytes, c.end);
     std::istream in(&bytes);
     try {
       const CpuidRecording recording = ParseCpuidRecording(in, "long.txt");
@@ -242,6 +258,47 @@ TEST(RecordingLines, ALineLongerThanTheBoundIsRefusedAtOnce) {
       EXPECT_EQ(error.what(), "long.txt:3: line too long (more than " +
                                   std::to_string(kMaxRecordingLine) + " bytes)");
       EXPECT_LE(bytes.BytesRead(), good.size() + 1 + kMaxRecordingLine + 1);
+    }
+  }
+}
+
+// A recording holds at most kMaxRecordingLeaves different leaves: the line of
+// the first leaf past them is refused, however much follows; the same leaves
+// listed again and again are no more.
+TEST(RecordingLeaves, MoreDifferentLeavesThanTheBoundAreRefused) {
+  const auto lines = [](uint32_t first, uint32_t count, uint32_t repeat) {
+    std::string text = "# many leaves\n";
+    for (uint32_t i = 0; i < count; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "CPUID %08X: 00000001-00000002-00000003-00000004\n",
+                    first + i % repeat);
+      text += line;
+    }
+    return text;
+  };
+  constexpr uint32_t kBound = kMaxRecordingLeaves;
+  const struct {
+    const char* what;
+    std::string text;
+    size_t leaves;        // read, or 0
+    const char* refused;  // else its message after "many.txt"
+  } cases[] = {
+      {"as many as the bound", lines(0, kBound, kBound), kBound, nullptr},
+      {"one more", lines(0, kBound + 1, kBound + 1), 0,
+       ":4098: too many leaves (more than 4096 different ones)"},
+      {"extended leaves", lines(0x80000000, 3 * kBound, 3 * kBound), 0,
+       ":4098: too many leaves (more than 4096 different ones)"},
+      {"the bound's leaves four times over", lines(0, 4 * kBound, kBound), kBound, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(c.text);
+    try {
+      const CpuidRecording recording = ParseCpuidRecording(in, "many.txt");
+      EXPECT_EQ(c.refused, nullptr);
+      EXPECT_EQ(recording->size(), c.leaves);
+    } catch (const RecordingError& error) {
+      EXPECT_EQ(error.what(), std::string("many.txt") + (c.refused ? c.refused : "?"));
     }
   }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/WinApi.h"
-#include "processor/Unknown.h"
+#include "processor/Clock.h"
 #include "support/Fixtures.h"
 #include "support/ReferenceClock.h"
 

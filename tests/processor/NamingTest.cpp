@@ -6,7 +6,7 @@
 
 #include "processor/Facade.h"
 #include "processor/Naming.h"
-#include "processor/Unknown.h"
+#include "processor/Vendor.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {

@@ -5,6 +5,7 @@
 
 #include "processor/Facade.h"
 #include "processor/Features.h"
+#include "processor/Vendor.h"
 #include "support/Fixtures.h"
 
 namespace quarzel {

@@ -3,14 +3,17 @@
 #ifndef _WIN32
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 
 #include "ToolFixture.h"
 #include "platform/ReportFile.h"
 #include "support/ChildProcess.h"
+#include "support/LockedFolder.h"
 
 namespace quarzel {
 namespace {
@@ -26,11 +29,17 @@ void StopBeforeTheRename(const std::string&) {
 
 using InterruptedRecording = test::ToolFiles;
 
+// Every signal whose default is to end the program, the core-dumping ones
+// (without a core here) and a real-time one too; SIGXFSZ sent by another
+// program as well, which is no write error.
 TEST_F(InterruptedRecording, LeavesNoTemporaryFile) {
   const std::string name = Write("recording.txt", "an earlier recording\n");
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                           SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV, SIGRTMIN + 1}) {
     SCOPED_TRACE(strsignal(signal));
     test::ChildProcess child([&](int toParent) {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       toldParent = toParent;
       SetBeforeReplaceHook(StopBeforeTheRename);
       SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
@@ -46,6 +55,64 @@ TEST_F(InterruptedRecording, LeavesNoTemporaryFile) {
     EXPECT_EQ(test::NamesIn(dir_), std::set<std::string>{"recording.txt"});
     EXPECT_EQ(test::Contents(name), "an earlier recording\n");
   }
+}
+
+// A file-size limit (ulimit -f) below the recording's size, with SIGXFSZ left
+// to its default: the write fails as any write error does, and nothing of it
+// stays.
+TEST_F(InterruptedRecording, AFileSizeLimitIsAWriteError) {
+  const std::string name = (dir_ / "recording.txt").string();
+  test::ChildProcess child([&](int toParent) {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit small{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 5;
+    SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
+    const test::ToolRun run = test::RunTool({"--record", name}, host);
+    const bool told =
+        write(toParent, run.err.data(), run.err.size()) == static_cast<ssize_t>(run.err.size());
+    return told ? run.exitCode : 6;
+  });
+  ASSERT_TRUE(child.Started());
+  const std::string err = child.ReadAll();
+  const int status = child.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
+  EXPECT_EQ(err, "quarzel-report: " + name + ": " + std::strerror(EFBIG) +
+                     "\nquarzel-report: nothing recorded\n");
+  EXPECT_TRUE(test::NamesIn(dir_).empty());
+}
+
+// A temporary file that cannot be removed once the replace has failed (in an
+// append-only folder) is named, as it is shown on a terminal.
+test::LockedFolder lockedFolder;
+
+TEST_F(InterruptedRecording, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  if (!lockedFolder.Lock(dir_)) GTEST_SKIP() << lockedFolder.WhyNot();
+  lockedFolder.Unlock();
+  const std::string name = Write("a\\x1B.txt", "an earlier recording\n");
+  SetBeforeReplaceHook([](const std::string& temporary) {
+    lockedFolder.Lock(std::filesystem::path(temporary).parent_path());
+  });
+  SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
+  const test::ToolRun run = test::RunTool({"--record", name}, host, false, true);
+  SetBeforeReplaceHook(nullptr);
+  lockedFolder.Unlock();
+  EXPECT_EQ(run.exitCode, kExitFailed);
+  std::set<std::string> names = test::NamesIn(dir_);
+  ASSERT_EQ(names.size(), 2u);
+  names.erase("a\\x1B.txt");
+  const std::string temporary = (dir_ / *names.begin()).string();
+  const std::string words = std::strerror(test::LockedFolder::Code());
+  const auto shown = [](std::string text) {
+    for (size_t at = 0; (at = text.find('\\', at)) != std::string::npos; at += 4) {
+      text.replace(at, 1, "\\x5C");
+    }
+    return text;
+  };
+  EXPECT_EQ(run.err, "quarzel-report: " + shown(name) + ": " + words +
+                         "\nquarzel-report: its temporary file " + shown(temporary) +
+                         " stays: " + words + "\nquarzel-report: nothing recorded\n");
+  EXPECT_EQ(test::Contents(name), "an earlier recording\n");
 }
 
 }  // namespace

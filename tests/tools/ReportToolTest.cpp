@@ -107,7 +107,8 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
 }
 
 // On a terminal a name or an option the user typed is echoed with every byte
-// outside printable ASCII shown as \xNN; a file or a pipe gets it as it is.
+// outside printable ASCII, and a backslash, shown as \xNN; a file or a pipe
+// gets it as it is.
 TEST(ReportToolCommandLine, EchoedNamesCannotSteerATerminal) {
   const std::string title = "\x1b]0;X\x07";
   const struct {
@@ -116,7 +117,9 @@ TEST(ReportToolCommandLine, EchoedNamesCannotSteerATerminal) {
   } cases[] = {
       {{"--replay", title + ".txt"}, R"(\x1B]0;X\x07.txt: )"},
       {{"--bogus" + title}, R"(unknown option '--bogus\x1B]0;X\x07')"},
-      {{"--record", "/missing/" + title + "\xe9\\x.txt"}, R"(/missing/\x1B]0;X\x07\xE9\x.txt: )"},
+      // The text "\x1B" and the byte differ.
+      {{"--record", "/missing/\\x1B" + title + "\xe9.txt"},
+       R"(/missing/\x5Cx1B\x1B]0;X\x07\xE9.txt: )"},
   };
   for (const auto& c : cases) {
     const ToolRun shown = RunTool(c.arguments, TheHostMachine(), false, true);
@@ -411,8 +414,8 @@ TEST(ReportTerminal, ShowsEveryByteOutsidePrintableAscii) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalLine(c.line), c.shown);
-  // A name keeps its backslashes, which Windows' folders need.
-  EXPECT_EQ(TerminalName("C:\\dir\\\x1b.txt"), R"(C:\dir\\x1B.txt)");
+  // A name is shown so too, Windows' folders as well.
+  EXPECT_EQ(TerminalName("C:\\dir\\\x1b.txt"), R"(C:\x5Cdir\x5C\x1B.txt)");
 }
 
 TEST(ReportJson, HoldsEveryValueControlAndTheReportLines) {

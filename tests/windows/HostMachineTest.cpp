@@ -1,6 +1,6 @@
 // The Windows host machine against what Windows itself says, asked here
 // directly through the Windows API.
-#include "platform/windows/HostMachine.h"
+#include "platform/HostMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -223,12 +223,6 @@ TEST(WindowsHost, NamesDirectoriesAndSeparatorAreWindowsOwn) {
   char separator[8] = {};
   ASSERT_GT(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator), 0);
   EXPECT_EQ(host.DecimalSeparator(), separator[0]);
-}
-
-TEST(WindowsHost, AConsoleProgramShowsNoMessageBox) {
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(TheHostMachine().ShowMessageBox("text", "caption", kMessageBoxOk), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("caption: text", 0), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The report file on Windows' file system (Wine's here): written whole or not
 // at all, never through a link planted at its name, only over a regular file,
-// a read-only report kept.
+// a read-only report kept, for administrators too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,10 +114,11 @@ TEST_F(WindowsReportFile, WhatSitsAtTheName) {
       {"an earlier report", "info.txt", earlier, "", {"info.txt"}},
       {"a read-only report", "info.txt", readOnly, denied, {"info.txt"}},
       {"a link to a report", "info.txt", linkTo("target", earlier, 0), "", {"info.txt", "target"}},
+      // The link is what is replaced, whatever it names.
       {"a link to a read-only report",
        "info.txt",
        linkTo("target", readOnly, 0),
-       denied,
+       "",
        {"info.txt", "target"}},
       {"a dangling link", "info.txt", linkTo("target", nullptr, 0), "", {"info.txt"}},
       {"a link to a folder",

@@ -1,6 +1,11 @@
 // Message boxes in the manner the program expects: a caption, an icon, the
 // text, and OK or Yes and No. They stay above the splash window, which is
 // itself kept on top while the main window is being built.
+//
+// A box is modal within FLTK only: the program's other windows ignore input
+// while it is up, but the window manager never sees them disabled, so when
+// the box goes it gives the focus back to the window that had it before.
+// The control that had it there gets it back here.
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -121,9 +126,23 @@ struct ButtonDef {
   int answer;
 };
 
+// The widget that had the keyboard before a box, focused again once the box
+// is gone, unless the user has put the focus elsewhere meanwhile. A window
+// manager that gives the window back its focus has usually done so already.
+void GiveFocusBack(Fl_Widget_Tracker& focused) {
+  Fl_Widget* widget = focused.widget();
+  if (!widget || Fl::focus() == widget || (Fl::focus() && Fl::focus()->top_window()->shown())) {
+    return;
+  }
+  if (widget->top_window()->shown() && widget->visible_r() && widget->active_r()) {
+    widget->take_focus();
+  }
+}
+
 }  // namespace
 
 int ShowMessageBox(const std::string& message, const std::string& caption, uint32_t type) {
+  Fl_Widget_Tracker focused(Fl::focus());
   const std::string text = WithLineFeeds(message);
   const bool yesNo = (type & 0x0F) == MB_YESNO;
   const IconStyle* icon = IconFor(type);
@@ -165,6 +184,7 @@ int ShowMessageBox(const std::string& message, const std::string& caption, uint3
   window.position((Fl::w() - w) / 2, (Fl::h() - h) / 2);
   ShowWithHints(window, {true, true});
   while (window.shown()) Fl::wait();
+  GiveFocusBack(focused);
   return window.answer();
 }
 

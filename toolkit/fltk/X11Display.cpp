@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/HostMachine.h"
+#include "platform/HostMachine.h"
 #include "toolkit/fltk/Internal.h"
 
 // The desktop icon, rendered for the windows at build time
@@ -56,8 +56,8 @@ void StartToolkit() {
   const Fl_RGB_Image icon(quarzel_window_icon, QUARZEL_WINDOW_ICON_SIZE, QUARZEL_WINDOW_ICON_SIZE,
                           4);
   Fl_Window::default_icon(&icon);
-  TheLinuxHost().SetDisplayFacts(DisplayFacts{Fl::w(), Fl::h(), BitsPerPixel(display)});
-  TheLinuxHost().SetMessageBoxPresenter(ShowMessageBox);
+  TheHost().SetDisplayFacts(DisplayFacts{Fl::w(), Fl::h(), BitsPerPixel(display)});
+  TheHost().SetMessageBoxPresenter(ShowMessageBox);
   SetRenderer(&FormRenderer());
 }
 

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "platform/windows/Windows.h"
+// After <windows.h>, whose macros the seam's headers compile beside.
+#include "platform/HostMachine.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h"
+#include "toolkit/win32/MessageBox.h"
 
 namespace quarzel {
 
@@ -521,7 +524,11 @@ LRESULT CALLBACK Win32Renderer::ImageProc(HWND window, UINT message, WPARAM w, L
 
 }  // namespace
 
-// Windows needs no display opened: the renderer is all there is to start.
-void StartToolkit() { SetRenderer(TheRenderer()); }
+// Windows needs no display opened: the renderer and the message boxes are
+// all there is to start.
+void StartToolkit() {
+  TheHost().SetMessageBoxPresenter(win32::ShowMessageBox);
+  SetRenderer(TheRenderer());
+}
 
 }  // namespace quarzel

@@ -4,9 +4,12 @@
 
 #include "components/dd.h"
 #include "platform/SimulatedMachine.h"
+#include "toolkit/Forms.h"
 
 int main() {
   using namespace quarzel;
+  // The toolkit shows the boxes, as in the program.
+  StartToolkit();
   // Made on an 80486, which has nothing to measure; shown on this machine.
   SimulatedMachine i80486(FlagsModel::i80486);
   TCPUID* cpu = nullptr;

@@ -12,6 +12,9 @@
 //   probe click TITLE CAPTION   clicks that button with the mouse, as a user does
 //   probe key TITLE TAB|RETURN  presses the key in the window, N times with a third argument
 //   probe focus TITLE           the caption of the control with the keyboard focus
+//   probe active TITLE          whether the window TITLE is the active one, the
+//                               one the keyboard goes to; prints the title of
+//                               the active window, "(none)" when there is none
 //   probe away TITLE            activates a window of the probe's own for a
 //                               moment, then the window TITLE again
 //   probe minimise TITLE        as its minimise box does
@@ -242,6 +245,12 @@ int Focus(HWND window) {
   return 0;
 }
 
+int Active(HWND window) {
+  HWND active = GetForegroundWindow();
+  std::printf("%s\n", active ? TextOf(active).c_str() : "(none)");
+  return active == window ? 0 : 1;
+}
+
 int Key(HWND window, const std::string& name, int times) {
   const WPARAM key = name == "TAB" ? VK_TAB : VK_RETURN;
   for (int i = 0; i < times; ++i) {
@@ -367,6 +376,7 @@ int main(int argc, char** argv) {
     return Key(window, arguments[2], arguments.size() == 4 ? std::stoi(arguments[3]) : 1);
   }
   if (arguments[0] == "focus") return Focus(window);
+  if (arguments[0] == "active") return Active(window);
   if (arguments[0] == "away") return Away(window);
   if (arguments[0] == "minimise") {
     return PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;

@@ -1,14 +1,20 @@
-// The real machine on Linux: this processor and this system.
+// The real machine: this processor and this operating system. Declared once
+// for every host; each operating system's folder under platform/ (linux/,
+// windows/) defines its side.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/Host.h"
 #include "platform/HostProcessor.h"
 
 namespace quarzel {
 
-// What an open X display reports, for Display\Settings.
+// What an open display reports, for the registry's Display\Settings on a host
+// whose system keeps no such key itself.
 struct DisplayFacts {
   int width = 0;
   int height = 0;
@@ -20,10 +26,17 @@ class HostMachine : public HostProcessor {
   using MessageBoxPresenter =
       std::function<int(const std::string& text, const std::string& caption, uint32_t type)>;
 
-  // The windowing layer shows message boxes; without it a box cannot be shown
-  // and its text goes to standard error instead.
+  HostMachine();
+  ~HostMachine() override;
+  HostMachine(const HostMachine&) = delete;
+  HostMachine& operator=(const HostMachine&) = delete;
+
+  // The toolkit shows message boxes, once its start-up has installed its
+  // presenter; a program that never starts the toolkit (the console tool)
+  // cannot show one, and the box's text goes to standard error instead.
   void SetMessageBoxPresenter(MessageBoxPresenter presenter);
-  // Set by the windowing layer once a display is open.
+  // Set by the toolkit once a display is open. Only the Linux host reads it:
+  // Windows keeps its display settings in its own registry.
   void SetDisplayFacts(std::optional<DisplayFacts> facts);
 
   uint32_t TickCount() override;
@@ -45,17 +58,14 @@ class HostMachine : public HostProcessor {
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
 
  private:
+  // What a host keeps between calls, defined in its own folder.
+  struct State;
+  std::unique_ptr<State> state_;
   MessageBoxPresenter presenter_;
   std::optional<DisplayFacts> display_;
-  // The nice values behind the last priorities read, so that writing back a
-  // saved priority restores the exact nice value it was read from.
-  int processNiceRead_ = 0;
-  uint32_t processClassRead_ = 0;
-  int threadNiceRead_ = 0;
-  int32_t threadPriorityRead_ = -1000;
 };
 
-// The host machine as what it is on Linux, for the windowing layer.
-HostMachine& TheLinuxHost();
+// The host machine as what it is, for the toolkit's start-up.
+HostMachine& TheHost();
 
 }  // namespace quarzel

@@ -1,38 +1,10 @@
-#include "processor/Unknown.h"
+#include "processor/Clock.h"
 
 #include "platform/WinApi.h"
 #include "processor/Facade.h"
 #include "processor/Features.h"
 
 namespace quarzel {
-
-namespace {
-
-struct ProcessorTypeName {
-  DWORD processorType;
-  const char* name;
-};
-
-// clang-format off
-//   processor type  name
-constexpr ProcessorTypeName kClassNames[] = {
-    {386,            "386 class"},
-    {486,            "486 class"},
-    {586,            "Pentium class"},
-    {686,            "Pentium II class"},
-};
-// clang-format on
-
-}  // namespace
-
-std::string UnknownProcessorName() {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  for (const ProcessorTypeName& row : kClassNames) {
-    if (row.processorType == info.dwProcessorType) return row.name;
-  }
-  return std::to_string(info.dwProcessorType) + " class";
-}
 
 float MeasureClockSpeed(int32_t milliseconds) {
   if (!CpuStdFeature(std_feature::kTSC)) return -1.0f;
