@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/linux/HostMachine.h"
+#include "platform/HostMachine.h"
 #include "toolkit/gtk/Internal.h"
 
 // The desktop icon, rendered for the windows at build time
@@ -72,8 +72,8 @@ void StartToolkit() {
   g_object_unref(icon);
 
   gtk::InstallStyle();
-  TheLinuxHost().SetDisplayFacts(ScreenFacts(display));
-  TheLinuxHost().SetMessageBoxPresenter(gtk::ShowMessageBox);
+  TheHost().SetDisplayFacts(ScreenFacts(display));
+  TheHost().SetMessageBoxPresenter(gtk::ShowMessageBox);
   SetRenderer(&gtk::FormRenderer());
 }
 
