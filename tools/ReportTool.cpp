@@ -56,7 +56,8 @@ Options:
                  name, caption and enabled state of every value control)
                  and "report" (the report lines). null where there is no
                  value. Bytes outside printable ASCII are written as \u00XX.
-                 The schema: quarzel-report.schema.json.
+                 Its JSON Schema is quarzel-report.schema.json, installed
+                 in /usr/share/quarzel/ (on Windows beside the program).
   --record FILE  Print no report: record this machine's processor to FILE
                  ("-": standard output) in the form --replay reads. Comment
                  lines name the program, the date, the vendor id and the
