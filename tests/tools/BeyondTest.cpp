@@ -40,9 +40,9 @@ TEST(BeyondFacts, FamilyAndModelWithTheExtendedFieldsAsEachVendorDefinesThem) {
   } cases[] = {
       {0x00B40F40, "AuthenticAMD", 26, 0x44},  // family 15 + 11, model 4 + 0x40
       {0x00A00F11, "AuthenticAMD", 25, 1},
-      {0x00000622, "AuthenticAMD", 6, 2},     // Athlon: AMD adds nothing below family 15
-      {0x00010622, "AuthenticAMD", 6, 2},     // ...not even a stray extended model
-      {0x00900F01, "HygonGenuine", 24, 0},    // Hygon as AMD
+      {0x00000622, "AuthenticAMD", 6, 2},   // Athlon: AMD adds nothing below family 15
+      {0x00010622, "AuthenticAMD", 6, 2},   // ...not even a stray extended model
+      {0x00900F01, "HygonGenuine", 24, 0},  // Hygon as AMD
       {0x00010661, "HygonGenuine", 6, 6},
       {0x000906EA, "GenuineIntel", 6, 0x9E},  // Intel adds the extended model to family 6
       {0x00000F12, "GenuineIntel", 15, 1},    // Pentium 4: family 15 + 0
@@ -92,14 +92,16 @@ TEST(BeyondFacts, NullWhereTheLeavesSayNothing) {
                          {0x80000000, {0x80000003, 0, 0, 0}},
                          {0x80000002, BrandLeaf("Pentium")}}),
        true},
-      {"no extended range", SimulatedMachine({{0, Leaf0("GenuineIntel")},
-                                              {1, {0x00000673, 0, 0, 0}},
-                                              {0x80000000, {0x00000002, 0, 0, 0}}}),
+      {"no extended range",
+       SimulatedMachine({{0, Leaf0("GenuineIntel")},
+                         {1, {0x00000673, 0, 0, 0}},
+                         {0x80000000, {0x00000002, 0, 0, 0}}}),
        true},
-      {"a blank brand string", SimulatedMachine({{0, Leaf0("GenuineIntel")},
-                                                 {1, {0x00000673, 0, 0, 0}},
-                                                 {0x80000000, {0x80000004, 0, 0, 0}},
-                                                 {0x80000002, BrandLeaf("      ")}}),
+      {"a blank brand string",
+       SimulatedMachine({{0, Leaf0("GenuineIntel")},
+                         {1, {0x00000673, 0, 0, 0}},
+                         {0x80000000, {0x80000004, 0, 0, 0}},
+                         {0x80000002, BrandLeaf("      ")}}),
        true},
   };
   for (const auto& c : cases) {
