@@ -111,6 +111,16 @@ class TForm1 : public TForm {
   void ShowCachesAndClock();
 };
 
+// A control whose caption start-up writes, and the fact of quarzel-report's
+// JSON it shows, by its path ("processor.caches.l2_kb"; "" none of its own).
+struct ValueControl {
+  const char* name;
+  const char* fact;
+};
+
+// The main window's value controls, in the order of its layout.
+std::vector<ValueControl> ValueControls();
+
 // The report file's bytes: every line ended by CR LF.
 std::string ReportText(const std::vector<std::string>& lines);
 

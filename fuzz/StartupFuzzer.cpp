@@ -3,11 +3,13 @@
 // it, the registry's ~MHz value and the clocks (see FuzzedProcessor.h). The
 // main window is built hidden as quarzel-report builds it, and what must
 // always hold is checked: no error, 27 report lines, no line break inside a
-// line but where the processor's own texts put one, the JSON reads back to the
-// same controls and lines, the speed and memory captions are cut as the
+// line but where the processor's own texts put one, the JSON is format 2 with
+// its members of the kinds its schema says and reads back to the same
+// controls and lines, the speed and memory captions are cut as the
 // window cuts them, and the virtual clocks reach every deadline.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,7 +95,7 @@ void CheckLines(const std::vector<std::string>& lines) {
 // The bytes a JSON string stands for: the writer escapes every byte outside
 // printable ASCII as \u0000-\u00ff, which the reader hands back as UTF-8.
 // nullopt for a value that is not a string or holds a code point above U+00FF.
-std::optional<std::string> Bytes(const nlohmann::json& value) {
+std::optional<std::string> Bytes(const nlohmann::ordered_json& value) {
   if (!value.is_string()) return std::nullopt;
   const std::string& utf8 = value.get_ref<const std::string&>();
   std::string bytes;
@@ -111,35 +113,121 @@ std::optional<std::string> Bytes(const nlohmann::json& value) {
   return bytes;
 }
 
+using Json = nlohmann::ordered_json;
+
+// Members of an object: the names in this order, each of the kind `is` says.
+template <typename Is>
+bool HasMembers(const Json& object, std::initializer_list<const char*> names, Is is) {
+  if (!object.is_object() || object.size() != names.size()) return false;
+  auto member = object.begin();
+  for (const char* name : names) {
+    if (member.key() != name || !is(member.value())) return false;
+    ++member;
+  }
+  return true;
+}
+
+bool IsText(const Json& value) { return Bytes(value).has_value(); }
+bool IsTextOrNull(const Json& value) { return value.is_null() || IsText(value); }
+bool IsNumberOrNull(const Json& value) { return value.is_null() || value.is_number(); }
+bool IsIntegerOrNull(const Json& value) { return value.is_null() || value.is_number_integer(); }
+
+// Format 2's members and their kinds, as its schema says; and the texts that
+// are captions read back as the captions.
+void CheckFacts(const Json& json, const WindowReport& report, const std::string& document) {
+  std::map<std::string, std::string> captions;
+  for (const ControlState& control : report.controls) captions[control.name] = control.caption;
+  const auto is = [&](const std::string& member, const char* kind) {
+    Fail("format 2's " + member + " is not " + kind + ":\n" + document);
+  };
+  if (json.value("format", Json()) != "quarzel-report/2") is("format", "quarzel-report/2");
+  if (!HasMembers(json["program"], {"name", "version"}, IsText)) is("program", "two texts");
+  const Json& processor = json["processor"];
+  const auto any = [](const Json&) { return true; };
+  if (!HasMembers(
+          processor,
+          {"vendor_id", "vendor", "name", "family", "model", "stepping", "codename",
+           "stepping_name", "clock_mhz", "features", "caches", "serial_number", "signature"},
+          any) ||
+      !IsText(processor["vendor_id"]) || !IsText(processor["vendor"]) ||
+      !IsText(processor["name"]) || !processor["family"].is_number_integer() ||
+      !processor["model"].is_number_integer() || !IsIntegerOrNull(processor["stepping"]) ||
+      !IsTextOrNull(processor["codename"]) || !IsTextOrNull(processor["stepping_name"]) ||
+      !IsNumberOrNull(processor["clock_mhz"]) || !IsTextOrNull(processor["serial_number"]) ||
+      !IsIntegerOrNull(processor["signature"])) {
+    is("processor", "its members");
+  }
+  if (!HasMembers(
+          processor["features"],
+          {"mmx", "mmx_ext", "sse", "sse2", "amd_3dnow", "amd_3dnow_ext", "serial_number", "acpi"},
+          [](const Json& value) { return value.is_boolean(); })) {
+    is("processor.features", "eight booleans");
+  }
+  if (!HasMembers(
+          processor["caches"],
+          {"l1_code_kb", "l1_data_kb", "l1_total_kb", "l2_kb", "l1_speed_mhz", "l2_speed_mhz"},
+          IsNumberOrNull)) {
+    is("processor.caches", "six figures");
+  }
+  if (Bytes(processor["vendor_id"]) != captions["Panel1"] ||
+      Bytes(processor["name"]) != captions["Panel3"] ||
+      processor["family"].dump() != captions["Panel4"] ||
+      processor["model"].dump() != captions["Panel5"]) {
+    is("processor", "the captions of Panel1, Panel3, Panel4 and Panel5");
+  }
+  const Json& system = json["system"];
+  if (!HasMembers(system, {"os", "memory_total_mb", "memory_free_mb"}, any) ||
+      !HasMembers(system["os"], {"name", "build"}, IsTextOrNull) || !IsText(system["os"]["name"]) ||
+      !IsNumberOrNull(system["memory_total_mb"]) || !IsNumberOrNull(system["memory_free_mb"])) {
+    is("system", "its members");
+  }
+  const Json& beyond = json["beyond"];
+  if (!HasMembers(beyond, {"brand_string", "family", "model", "hypervisor_vendor_id"}, any) ||
+      !IsTextOrNull(beyond["brand_string"]) || !IsIntegerOrNull(beyond["family"]) ||
+      !IsIntegerOrNull(beyond["model"]) || !IsTextOrNull(beyond["hypervisor_vendor_id"])) {
+    is("beyond", "its members");
+  }
+}
+
 void CheckJson(const WindowReport& report) {
-  const std::string document = ReportJson(report);
+  std::string document;
+  try {
+    document = ReportJson(report);
+  } catch (const std::exception& error) {
+    Fail(std::string("no JSON: ") + error.what());
+  }
   for (const char c : document) {
     const auto byte = static_cast<unsigned char>(c);
     if ((byte < 0x20 && byte != '\n') || byte >= 0x7F) {
       Fail("the JSON is not printable ASCII:\n" + document);
     }
   }
-  const nlohmann::json json = nlohmann::json::parse(document, nullptr, false);
+  const Json json = Json::parse(document, nullptr, false);
   if (!json.is_object()) Fail("the JSON does not parse:\n" + document);
-  const auto controls = json.find("controls");
-  const auto lines = json.find("report");
-  if (json.size() != 2 || controls == json.end() || lines == json.end() || !controls->is_array() ||
-      !lines->is_array() || controls->size() != report.controls.size() ||
-      lines->size() != report.lines.size()) {
+  if (!HasMembers(json,
+                  {"format", "program", "processor", "system", "beyond", "controls", "report"},
+                  [](const Json&) { return true; })) {
+    Fail("the JSON's members are not format 2's, in its order:\n" + document);
+  }
+  CheckFacts(json, report, document);
+  const Json& controls = json["controls"];
+  const Json& lines = json["report"];
+  if (!controls.is_array() || !lines.is_array() || controls.size() != report.controls.size() ||
+      lines.size() != report.lines.size()) {
     Fail("the JSON does not hold the controls and the lines:\n" + document);
   }
   for (size_t i = 0; i < report.controls.size(); ++i) {
-    const nlohmann::json& control = (*controls)[i];
+    const Json& control = controls[i];
     const ControlState& expected = report.controls[i];
     if (!control.is_object() || control.size() != 3 ||
-        Bytes(control.value("name", nlohmann::json())) != expected.name ||
-        Bytes(control.value("caption", nlohmann::json())) != expected.caption ||
-        control.value("enabled", nlohmann::json()) != nlohmann::json(expected.enabled)) {
+        Bytes(control.value("name", Json())) != expected.name ||
+        Bytes(control.value("caption", Json())) != expected.caption ||
+        control.value("enabled", Json()) != Json(expected.enabled)) {
       Fail("the JSON reads back another control " + expected.name);
     }
   }
   for (size_t i = 0; i < report.lines.size(); ++i) {
-    if (Bytes((*lines)[i]) != report.lines[i]) {
+    if (Bytes(lines[i]) != report.lines[i]) {
       Fail("the JSON reads back another line " + std::to_string(i + 1));
     }
   }

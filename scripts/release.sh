@@ -12,7 +12,7 @@
 #   SHA256SUMS
 #
 # Each ZIP holds one folder quarzel-V/ with quarzel.exe and quarzel-report.exe,
-# stripped, README.txt and LICENSE.txt. The same commit gives the same bytes in
+# stripped, README.txt, LICENSE.txt and quarzel-report.schema.json. The same commit gives the same bytes in
 # any folder at any time: every time in them is the commit's
 # (SOURCE_DATE_EPOCH), and nothing else of the build's moment or place is kept.
 #
@@ -99,13 +99,14 @@ windows_zip() {
   quietly "$here/$preset-install.log" \
     cmake --install "$source/build/$preset" --prefix "$install" --strip
   mkdir -p "$stage/$name"
-  cp "$install/bin/quarzel.exe" "$install/bin/quarzel-report.exe" "$stage/$name/"
+  cp "$install/bin/quarzel.exe" "$install/bin/quarzel-report.exe" \
+    "$install/bin/quarzel-report.schema.json" "$stage/$name/"
   local text
   for text in README.txt LICENSE.txt; do
     sed 's/$/\r/' "$install/bin/$text" >"$stage/$name/$text"
   done
   chmod 0755 "$stage/$name" "$stage/$name"/*.exe
-  chmod 0644 "$stage/$name"/*.txt
+  chmod 0644 "$stage/$name"/*.txt "$stage/$name"/*.json
   touch -h -d "@$SOURCE_DATE_EPOCH" "$stage/$name" "$stage/$name"/*
   # -X: no owner or extra times; -D: no entry for the folder itself; the
   # files in sorted order.
@@ -168,7 +169,8 @@ if ! cmp -s "$release/SHA256SUMS" "$again/SHA256SUMS"; then
 fi
 say "built twice, the same bytes"
 
-# What is shipped runs: each ZIP's quarzel-report.exe on a recorded processor.
+# What is shipped runs: each ZIP's quarzel-report.exe on a recorded processor,
+# its JSON against the schema in the same ZIP.
 recording=pentium-iii-katmai.txt
 mkdir "$work/recordings" "$work/golden"
 cp "tests/fixtures/cpuid/$recording" "$work/recordings/"
@@ -180,7 +182,10 @@ replay() {
   unzip -q "$release/$zip" -d "$work/unpacked"
   bash tests/tools/goldens.sh "$work/recordings" "$work/golden" \
     "$@" "$work/unpacked/$name/quarzel-report.exe" || fail "$zip's quarzel-report.exe"
-  say "$zip: quarzel-report.exe gives the golden report"
+  python3 tests/tools/json-report.py --schema "$work/unpacked/$name/quarzel-report.schema.json" \
+    --recordings "$work/recordings" -- "$@" "$work/unpacked/$name/quarzel-report.exe" ||
+    fail "$zip's quarzel-report.exe --json against the ZIP's schema"
+  say "$zip: quarzel-report.exe gives the golden report, its JSON valid against the ZIP's schema"
 }
 replay "$name-windows-x86_64.zip" scripts/wine.sh build/release/wineprefix
 if [[ -f build/wine32/ready ]]; then

@@ -20,6 +20,8 @@ packages=(
                                          # the fonts Windows draws its windows with
   libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh)
   nlohmann-json3-dev                     # the fuzzer's reader of the JSON quarzel-report writes
+  python3-jsonschema                     # validating that JSON against its schema
+  ansible-core                           # gathering the Ansible local fact it feeds
   clang-format                           # the code's format (scripts/format.sh)
 )
 package=(

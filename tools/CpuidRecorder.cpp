@@ -6,7 +6,7 @@
 #include "processor/Cpuid.h"
 #include "processor/Serial.h"
 #include "processor/Vendor.h"
-#include "tools/Report.h"
+#include "tools/Escaping.h"
 
 namespace quarzel {
 

@@ -1,6 +1,9 @@
 #include "tools/Report.h"
 
-#include <cstdio>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "app/Unit1.h"
 #include "toolkit/Application.h"
@@ -10,22 +13,12 @@ namespace quarzel {
 
 namespace {
 
-// The controls whose captions and enabled states start-up decides, in the
-// order of the window: identity and speed, features, caches, memory and
-// version, the serial-number line.
-constexpr const char* kValueControls[] = {
-    "Panel1",  "Panel3",  "Panel4",  "Panel5",  "Panel2",  "Panel7",  "Panel8",
-    "Label12", "Label13", "Label16", "Label22", "Label21", "Label4",  "Label17",
-    "Label44", "Label28", "Label32", "Label33", "Label34", "Label38", "Label39",
-    "Panel11", "Panel12", "Panel10", "Label40", "Label49",
-};
-
-std::vector<ControlState> ValueControls(const TForm1& form) {
+std::vector<ControlState> ValueControlStates(const TForm1& form) {
   std::vector<ControlState> states;
-  for (const char* name : kValueControls) {
-    const auto* control = dynamic_cast<const TControl*>(form.FindComponent(name));
-    if (!control) throw std::logic_error(std::string("the main window has no ") + name);
-    states.push_back({name, control->Caption(), control->Enabled()});
+  for (const ValueControl& value : ValueControls()) {
+    const auto* control = dynamic_cast<const TControl*>(form.FindComponent(value.name));
+    if (!control) throw std::logic_error(std::string("the main window has no ") + value.name);
+    states.push_back({value.name, control->Caption(), control->Enabled(), value.fact});
   }
   return states;
 }
@@ -58,6 +51,247 @@ class HiddenProgram {
   TForm1* form_ = nullptr;
 };
 
+// --- format 2 ----------------------------------------------------------------
+
+constexpr char kFormat[] = "quarzel-report/2";
+
+// The report lines format 2 reads besides the captions (0-based), and what
+// comes before their value.
+constexpr size_t kFullNameLine = 4;
+constexpr char kFullNamePrefix[] = "cpuname2: ";
+constexpr size_t kSignatureLine = 24;
+constexpr char kSignaturePrefix[] = "Cpu signature";
+
+// A JSON value, already written.
+using Json = std::string;
+constexpr char kNull[] = "null";
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A figure as the window writes it ("2096.898", "1.5E20", with the user's
+// decimal separator) as a JSON number with the same digits; null when it is
+// not one.
+Json Number(std::string_view figure, char separator) {
+  std::string text(Trimmed(figure));
+  if (separator != '.' && (separator < '0' || separator > '9')) {
+    for (char& c : text) {
+      if (c == separator) c = '.';
+    }
+  }
+  // JSON's number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  const size_t whole = i;
+  if (digits() == 0 || (text[whole] == '0' && i - whole > 1)) return kNull;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (digits() == 0) return kNull;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return kNull;
+  }
+  return i == text.size() ? text : kNull;
+}
+
+// The figure between `before` and `after` ("  64 kb": "", " kb"); null when
+// the caption is not of that form.
+Json FigureOf(std::string_view caption, std::string_view before, std::string_view after,
+              char separator) {
+  const std::string_view text = Trimmed(caption);
+  if (!text.starts_with(before) || !text.ends_with(after) ||
+      text.size() < before.size() + after.size()) {
+    return kNull;
+  }
+  return Number(text.substr(before.size(), text.size() - before.size() - after.size()), separator);
+}
+
+Json Text(std::string_view text) { return JsonString(text); }
+Json TextOrNull(std::string_view text) { return text.empty() ? kNull : JsonString(text); }
+Json Boolean(bool value) { return value ? "true" : "false"; }
+
+template <typename Integer>
+Json IntegerOf(std::string_view text) {
+  Integer value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return text.empty() || error != std::errc() || stop != end ? kNull : std::to_string(value);
+}
+
+// Members of one object, in order; written on one line, or one a line.
+class Object {
+ public:
+  Object& Add(const char* name, Json value) {
+    members_.emplace_back(name, std::move(value));
+    return *this;
+  }
+  Json Inline() const {
+    std::string json = "{";
+    for (const auto& [name, value] : members_) {
+      json += (json.size() > 1 ? ", " : "") + JsonString(name) + ": " + value;
+    }
+    return json + "}";
+  }
+  Json Lines(const std::string& indent) const {
+    std::string json = "{";
+    const char* separator = "\n";
+    for (const auto& [name, value] : members_) {
+      json += separator + indent + "  " + JsonString(name) + ": " + value;
+      separator = ",\n";
+    }
+    return json + "\n" + indent + "}";
+  }
+
+ private:
+  std::vector<std::pair<std::string, Json>> members_;
+};
+
+// The captions by the fact they show. Each fact format 2 asks for must be one
+// the window names, and each the window names must be asked for.
+class Facts {
+ public:
+  explicit Facts(const WindowReport& report) : separator_(report.decimalSeparator) {
+    for (const ControlState& control : report.controls) {
+      if (!control.fact.empty()) captions_[control.fact] = control.caption;
+    }
+  }
+  const std::string& Caption(const std::string& fact) {
+    const auto found = captions_.find(fact);
+    if (found == captions_.end()) {
+      throw std::logic_error("no control of the main window shows " + fact);
+    }
+    asked_.insert(fact);
+    return found->second;
+  }
+  Json Kilobytes(const std::string& fact) { return FigureOf(Caption(fact), "", " kb", separator_); }
+  Json Megahertz(const std::string& fact) {
+    return FigureOf(Caption(fact), "", " Mhz", separator_);
+  }
+  Json Megabytes(const std::string& fact, std::string_view label) {
+    return FigureOf(Caption(fact), label, " mb Ram", separator_);
+  }
+  // Every fact of the window was asked for.
+  void CheckAllAsked() const {
+    for (const auto& [fact, caption] : captions_) {
+      if (!asked_.contains(fact)) throw std::logic_error("format 2 has no field for " + fact);
+    }
+  }
+
+ private:
+  char separator_;
+  std::map<std::string, std::string> captions_;
+  std::set<std::string> asked_;
+};
+
+const std::string& Line(const WindowReport& report, size_t index, std::string_view prefix) {
+  if (index >= report.lines.size() || !report.lines[index].starts_with(prefix)) {
+    throw std::logic_error("report line " + std::to_string(index + 1) + " is not '" +
+                           std::string(prefix) + "...'");
+  }
+  return report.lines[index];
+}
+
+// "cpuname2: " + the vendor's short name + the name the window shows.
+Json VendorName(const WindowReport& report, const std::string& name) {
+  std::string_view full = Line(report, kFullNameLine, kFullNamePrefix);
+  full.remove_prefix(std::string_view(kFullNamePrefix).size());
+  if (full.ends_with(name)) full.remove_suffix(name.size());
+  return Text(Trimmed(full));
+}
+
+// The operating system line, "<name> Build <build>" on NT, "<platform>
+// <version>" before it.
+Json OperatingSystem(const std::string& caption) {
+  constexpr std::string_view kBuild = " Build ";
+  const size_t build = caption.rfind(kBuild);
+  Object os;
+  if (build == std::string::npos) {
+    os.Add("name", Text(caption)).Add("build", kNull);
+  } else {
+    os.Add("name", Text(std::string_view(caption).substr(0, build)))
+        .Add("build", TextOrNull(std::string_view(caption).substr(build + kBuild.size())));
+  }
+  return os.Inline();
+}
+
+Json Processor(const WindowReport& report, Facts& facts) {
+  const std::string prefix = "processor.";
+  const auto caption = [&](const char* name) -> const std::string& {
+    return facts.Caption(prefix + name);
+  };
+  std::string_view signatureText = Line(report, kSignatureLine, kSignaturePrefix);
+  signatureText.remove_prefix(std::string_view(kSignaturePrefix).size());
+  const Json signature = IntegerOf<uint32_t>(signatureText);
+  const bool hasSignature = signature != kNull && signature != "0";
+
+  Object features;
+  for (const char* name :
+       {"mmx", "mmx_ext", "sse", "sse2", "amd_3dnow", "amd_3dnow_ext", "serial_number", "acpi"}) {
+    features.Add(name, Boolean(facts.Caption(prefix + "features." + name) == "Yes"));
+  }
+  Object caches;
+  for (const char* name : {"l1_code_kb", "l1_data_kb", "l1_total_kb", "l2_kb"}) {
+    caches.Add(name, facts.Kilobytes(prefix + "caches." + name));
+  }
+  for (const char* name : {"l1_speed_mhz", "l2_speed_mhz"}) {
+    caches.Add(name, facts.Megahertz(prefix + "caches." + name));
+  }
+  // The speed field stays empty on a processor no rule knows: the figure
+  // start-up measured is the one it would show.
+  Json clock = facts.Megahertz(prefix + "clock_mhz");
+  if (caption("clock_mhz").empty()) clock = Number(report.speedText, report.decimalSeparator);
+
+  const std::string& name = caption("name");
+  Object processor;
+  processor.Add("vendor_id", Text(caption("vendor_id")))
+      .Add("vendor", VendorName(report, name))
+      .Add("name", Text(name))
+      .Add("family", IntegerOf<int32_t>(caption("family")))
+      .Add("model", IntegerOf<int32_t>(caption("model")))
+      .Add("stepping", hasSignature ? std::to_string(std::stoul(signature) & 0xF) : kNull)
+      .Add("codename", TextOrNull(caption("codename")))
+      .Add("stepping_name", TextOrNull(caption("stepping_name")))
+      .Add("clock_mhz", clock)
+      .Add("features", features.Lines("    "))
+      .Add("caches", caches.Lines("    "))
+      .Add("serial_number", TextOrNull(caption("serial_number")))
+      .Add("signature", signature);
+  return processor.Lines("  ");
+}
+
+Json System(Facts& facts) {
+  Object system;
+  system.Add("os", OperatingSystem(facts.Caption("system.os")))
+      .Add("memory_total_mb", facts.Megabytes("system.memory_total_mb", "Total: "))
+      .Add("memory_free_mb", facts.Megabytes("system.memory_free_mb", "Free: "));
+  return system.Lines("  ");
+}
+
+Json Beyond(const BeyondFacts& beyond) {
+  const auto integer = [](const std::optional<int32_t>& value) {
+    return value ? std::to_string(*value) : Json(kNull);
+  };
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? JsonString(*value) : Json(kNull);
+  };
+  Object object;
+  object.Add("brand_string", text(beyond.brandString))
+      .Add("family", integer(beyond.family))
+      .Add("model", integer(beyond.model))
+      .Add("hypervisor_vendor_id", text(beyond.hypervisorVendorId));
+  return object.Lines("  ");
+}
+
 }  // namespace
 
 WindowReport BuildReport(Machine& machine) {
@@ -68,10 +302,15 @@ WindowReport BuildReport(Machine& machine) {
     if (!headless.MessageBoxes().empty()) {
       throw StartupError("start-up ended in an error: " + BoxTexts(headless.MessageBoxes()));
     }
-    WindowReport report{ValueControls(program.Form()), program.Form().ReportLines()};
+    WindowReport report;
+    report.controls = ValueControlStates(program.Form());
+    report.lines = program.Form().ReportLines();
     if (!headless.MessageBoxes().empty()) {
       throw StartupError("the report ended in an error: " + BoxTexts(headless.MessageBoxes()));
     }
+    report.decimalSeparator = headless.DecimalSeparator();
+    report.speedText = SpeedText;
+    report.beyond = ReadBeyondFacts();
     return report;
   } catch (const StartupError&) {
     throw;
@@ -80,82 +319,38 @@ WindowReport BuildReport(Machine& machine) {
   }
 }
 
-std::string JsonString(std::string_view text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        json += "\\\"";
-        break;
-      case '\\':
-        json += "\\\\";
-        break;
-      case '\b':
-        json += "\\b";
-        break;
-      case '\f':
-        json += "\\f";
-        break;
-      case '\n':
-        json += "\\n";
-        break;
-      case '\r':
-        json += "\\r";
-        break;
-      case '\t':
-        json += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte >= 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
-          json += escaped;
-        } else {
-          json += c;
-        }
-    }
-  }
-  return json + "\"";
-}
-
-std::string HexEscaped(std::string_view text, std::string_view alsoEscaped) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || alsoEscaped.find(c) != std::string_view::npos) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-std::string TerminalLine(std::string_view line) { return HexEscaped(line, "\\"); }
-
-std::string TerminalName(std::string_view name) { return HexEscaped(name, "\\"); }
-
 std::string ReportJson(const WindowReport& report) {
-  std::string json = "{\n  \"controls\": [";
+  Facts facts(report);
+  Object document;
+  document.Add("format", JsonString(kFormat))
+      .Add("program", Object()
+                          .Add("name", JsonString("quarzel-report"))
+                          .Add("version", JsonString(QUARZEL_VERSION))
+                          .Inline())
+      .Add("processor", Processor(report, facts))
+      .Add("system", System(facts))
+      .Add("beyond", Beyond(report.beyond));
+  facts.CheckAllAsked();
+
+  std::string controls = "[";
   const char* separator = "\n";
   for (const ControlState& control : report.controls) {
-    json += separator;
-    json += "    {\"name\": " + JsonString(control.name) +
-            ", \"caption\": " + JsonString(control.caption) +
-            ", \"enabled\": " + (control.enabled ? "true" : "false") + "}";
+    controls += separator;
+    controls += "    {\"name\": " + JsonString(control.name) +
+                ", \"caption\": " + JsonString(control.caption) +
+                ", \"enabled\": " + (control.enabled ? "true" : "false") + "}";
     separator = ",\n";
   }
-  json += "\n  ],\n  \"report\": [";
+  document.Add("controls", controls + "\n  ]");
+  std::string lines = "[";
   separator = "\n";
   for (const std::string& line : report.lines) {
-    json += separator;
-    json += "    " + JsonString(line);
+    lines += separator;
+    lines += "    " + JsonString(line);
     separator = ",\n";
   }
-  return json + "\n  ]\n}\n";
+  document.Add("report", lines + "\n  ]");
+  return document.Lines("") + "\n";
 }
 
 }  // namespace quarzel

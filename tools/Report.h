@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/Machine.h"
+#include "tools/Beyond.h"
+#include "tools/Escaping.h"
 
 namespace quarzel {
 
@@ -14,6 +16,7 @@ struct ControlState {
   std::string name;
   std::string caption;
   bool enabled = true;
+  std::string fact;  // the JSON field it shows ("" none of its own)
 };
 
 struct WindowReport {
@@ -21,6 +24,13 @@ struct WindowReport {
   std::vector<ControlState> controls;
   // The info file's lines, without line ends.
   std::vector<std::string> lines;
+  // The decimal separator the captions were written with.
+  char decimalSeparator = '.';
+  // The clock as start-up last measured it, for a window whose speed field
+  // no rule filled.
+  std::string speedText;
+  // What the window does not show, read from the same processor.
+  BeyondFacts beyond;
 };
 
 // Start-up showed an error box or raised an error: the window is not whole.
@@ -33,28 +43,12 @@ class StartupError : public std::runtime_error {
 // and reads it back. Throws StartupError.
 WindowReport BuildReport(Machine& machine);
 
-// One JSON object: {"controls": [{"name", "caption", "enabled"}...], "report": [lines]}.
+// The report as one JSON object of format 2 (quarzel-report/2): "format",
+// "program", the window's facts as values in "processor" and "system", the
+// facts the window does not show in "beyond", then, as format 1 had them,
+// "controls" [{"name", "caption", "enabled"}...] and "report" [lines].
+// Plain ASCII: every text goes through JsonString. Throws std::logic_error
+// when the window's facts and this format do not name the same fields.
 std::string ReportJson(const WindowReport& report);
-
-// A JSON string literal. The texts are 8-bit and carry no encoding of their
-// own, so every byte outside printable ASCII is written as \u00XX with the
-// byte's value: the output is plain ASCII, and a reader gets every byte back.
-std::string JsonString(std::string_view text);
-
-// A line as a terminal may safely show it: every byte outside printable ASCII
-// written as \xNN (two upper-case hexadecimal digits), so that a control
-// byte from a recording can neither break the line nor steer the terminal;
-// a backslash too (\x5C), so that the text "\x00" and a NUL byte differ.
-std::string TerminalLine(std::string_view line);
-
-// A name the user gave (a file, an option) as a terminal may safely show it
-// in a message, as TerminalLine shows a line: every byte outside printable
-// ASCII, and a backslash, written as \xNN, so that a name holding the text
-// "\x1B" and one holding the byte differ.
-std::string TerminalName(std::string_view name);
-
-// `text` with every byte outside printable ASCII, and every byte of
-// `alsoEscaped`, written as \xNN (two upper-case hexadecimal digits).
-std::string HexEscaped(std::string_view text, std::string_view alsoEscaped);
 
 }  // namespace quarzel

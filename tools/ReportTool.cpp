@@ -47,10 +47,20 @@ Options:
                  holds the recorded vendor id and the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
-  --json         Print one JSON object instead: "controls", the name, caption
-                 and enabled state of every value control of the window, and
-                 "report", the report lines. Bytes outside printable ASCII
-                 are written as \u00XX.
+  --json         Print one JSON object of format 2 instead: "format"
+                 ("quarzel-report/2"), "program" (name, version),
+                 "processor" (the window's facts as values: vendor_id,
+                 vendor, name, family, model, stepping, codename,
+                 stepping_name, clock_mhz, features, caches, serial_number,
+                 signature), "system" (os name and build, memory_total_mb,
+                 memory_free_mb), "beyond" (facts the window does not show:
+                 brand_string, family and model with the extended fields,
+                 hypervisor_vendor_id), then, as format 1, "controls" (the
+                 name, caption and enabled state of every value control)
+                 and "report" (the report lines). null where there is no
+                 value. Bytes outside printable ASCII are written as \u00XX.
+                 Its JSON Schema is quarzel-report.schema.json, installed
+                 in /usr/share/quarzel/ (on Windows beside the program).
   --record FILE  Print no report: record this machine's processor to FILE
                  ("-": standard output) in the form --replay reads. Comment
                  lines name the program, the date, the vendor id and the

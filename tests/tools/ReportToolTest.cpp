@@ -440,7 +440,40 @@ TEST(ReportJson, HoldsEveryValueControlAndTheReportLines) {
     lines += (lines.empty() ? "\n    " : ",\n    ") + JsonString(line);
   }
   EXPECT_NE(json.out.find("\"report\": [" + lines + "\n  ]\n}\n"), std::string::npos) << json.out;
-  EXPECT_TRUE(json.out.starts_with("{\n  \"controls\": [\n"));
+  EXPECT_TRUE(json.out.starts_with("{\n  \"format\": \"quarzel-report/2\",\n"));
+}
+
+TEST(ReportJson, FiguresAreNumbersWithAPointWhateverTheSeparator) {
+  SimulatedMachine host = TestSystem();
+  host.decimalSeparator = ',';
+  const ToolRun json =
+      RunTool({"--replay", RecordingPath("pentium-iii-katmai"), "--mhz", "733", "--json"}, host);
+  ASSERT_EQ(json.exitCode, kExitReported) << json.err;
+  for (const char* text : {
+           R"({"name": "Panel8", "caption": "733,000 Mhz", "enabled": true})",
+           R"("clock_mhz": 733.000,)",
+           R"("l2_kb": 512,)",
+           R"("l1_speed_mhz": 732.7905,)",
+           "\"l2_speed_mhz\": 366.3952\n",
+           R"("os": {"name": "Test System", "build": "6.1.0"},)",
+           R"("memory_total_mb": 64,)",
+           R"("memory_free_mb": 0.6835)",
+       }) {
+    EXPECT_NE(json.out.find(text), std::string::npos) << text << "\n" << json.out;
+  }
+}
+
+TEST(ReportJson, NullWhereTheWindowShowsNoSingleFigure) {
+  // No cache rule knows the Samuel 2; the K6-2's L2 is "External", its
+  // speed "N/A".
+  const ToolRun samuel = RunTool({"--replay", RecordingPath("via-samuel-2"), "--json"});
+  const ToolRun chomper = RunTool({"--replay", RecordingPath("k6-2-chomper"), "--json"});
+  ASSERT_EQ(samuel.exitCode, kExitReported) << samuel.err;
+  ASSERT_EQ(chomper.exitCode, kExitReported) << chomper.err;
+  EXPECT_NE(samuel.out.find(R"("l1_code_kb": null,)"), std::string::npos) << samuel.out;
+  EXPECT_NE(samuel.out.find(R"("codename": null,)"), std::string::npos) << samuel.out;
+  EXPECT_NE(chomper.out.find(R"("l2_kb": null,)"), std::string::npos) << chomper.out;
+  EXPECT_NE(chomper.out.find(R"("l2_speed_mhz": null)"), std::string::npos) << chomper.out;
 }
 
 }  // namespace
