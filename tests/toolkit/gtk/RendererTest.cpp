@@ -366,6 +366,8 @@ TEST_F(RendererTest, AMessageBoxStaysAboveAFormThatStaysOnTop) {
   bool above = false;
   AskWith("Error", MB_OK | MB_ICONERROR, [&](GtkWindow* box) {
     parent = gtk_window_get_transient_for(box);
+    // What the toolkit asked of the server, there before it is read.
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(box)));
     above = HasState(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(box))),
                      "_NET_WM_STATE_ABOVE");
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
