@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <type_traits>
 #include <variant>
 
 #include "app/TextHelpers.h"
@@ -46,64 +47,65 @@ struct ControlRow {
   // and it shows the fact of quarzel-report's JSON of that name ("" none of
   // its own: the serial number's title, which goes and comes with it).
   const char* fact;
+  const char* captions = nullptr;  // a label's: the control it names for screen readers
 };
 
 #define F(name) &TForm1::name
 // clang-format off
 const ControlRow kControls[] = {
-  // field     name       parent     left top  w    h    text                            style               fact
-  {F(Label6),  "Label6",  nullptr,    8,   8,   0,   0,   "Vendor ",                      Style::Text,        nullptr},
+  // field     name       parent     left top  w    h    text                            style               fact, captions
+  {F(Label6),  "Label6",  nullptr,    8,   8,   0,   0,   "Vendor ",                      Style::Text,        nullptr, "Panel1"},
   {F(Panel1),  "Panel1",  nullptr,    64,  8,   161, 17,  "",                             Style::Field,       "processor.vendor_id"},
-  {F(Label7),  "Label7",  nullptr,    8,   48,  0,   0,   "Processor",                    Style::Text,        nullptr},
+  {F(Label7),  "Label7",  nullptr,    8,   48,  0,   0,   "Processor",                    Style::Text,        nullptr, "Panel3"},
   {F(Panel3),  "Panel3",  nullptr,    64,  40,  161, 25,  "",                             Style::Field,       "processor.name"},
-  {F(Label8),  "Label8",  nullptr,    8,   80,  0,   0,   "Family",                       Style::Text,        nullptr},
+  {F(Label8),  "Label8",  nullptr,    8,   80,  0,   0,   "Family",                       Style::Text,        nullptr, "Panel4"},
   {F(Panel4),  "Panel4",  nullptr,    42,  72,  26,  25,  "",                             Style::Field,       "processor.family"},
-  {F(Label9),  "Label9",  nullptr,    72,  80,  0,   0,   "Model",                        Style::Text,        nullptr},
+  {F(Label9),  "Label9",  nullptr,    72,  80,  0,   0,   "Model",                        Style::Text,        nullptr, "Panel5"},
   {F(Panel5),  "Panel5",  nullptr,    104, 72,  25,  25,  "",                             Style::Field,       "processor.model"},
-  {F(Label1),  "Label1",  nullptr,    136, 80,  0,   0,   "Stepping",                     Style::Text,        nullptr},
+  {F(Label1),  "Label1",  nullptr,    136, 80,  0,   0,   "Stepping",                     Style::Text,        nullptr, "Panel2"},
   {F(Panel2),  "Panel2",  nullptr,    184, 72,  41,  25,  "",                             Style::Field,       "processor.stepping_name"},
-  {F(Label10), "Label10", nullptr,    8,   112, 0,   0,   "Codename",                     Style::Text,        nullptr},
+  {F(Label10), "Label10", nullptr,    8,   112, 0,   0,   "Codename",                     Style::Text,        nullptr, "Panel7"},
   {F(Panel7),  "Panel7",  nullptr,    64,  104, 121, 25,  "",                             Style::Field,       "processor.codename"},
-  {F(Label25), "Label25", nullptr,    8,   144, 0,   0,   "Cpu speed ",                   Style::Text,        nullptr},
+  {F(Label25), "Label25", nullptr,    8,   144, 0,   0,   "Cpu speed ",                   Style::Text,        nullptr, "Panel8"},
   {F(Panel8),  "Panel8",  nullptr,    64,  136, 161, 25,  "",                             Style::Field,       "processor.clock_mhz"},
-  {F(Label2),  "Label2",  nullptr,    24,  168, 0,   0,   "FeatureSet",                   Style::Heading,     nullptr},
-  {F(Label26), "Label26", nullptr,    208, 168, 0,   0,   "Cache info",                   Style::Heading,     nullptr},
+  {F(Label2),  "Label2",  nullptr,    24,  168, 0,   0,   "FeatureSet",                   Style::Heading,     nullptr, "Panel6"},
+  {F(Label26), "Label26", nullptr,    208, 168, 0,   0,   "Cache info",                   Style::Heading,     nullptr, "Panel9"},
   {F(Panel6),  "Panel6",  nullptr,    64,  200, 49,  193, "",                             Style::Field,       nullptr},
-  {F(Label14), "Label14", nullptr,    8,   208, 0,   0,   "3dnow",                        Style::Text,        nullptr},
+  {F(Label14), "Label14", nullptr,    8,   208, 0,   0,   "3dnow",                        Style::Text,        nullptr, "Label12"},
   {&TForm1::Label12, "Label12", F(Panel6),  8,   8,   0,   0,   "Label12",                      Style::Text,        "processor.features.amd_3dnow"},
-  {F(Label15), "Label15", nullptr,    8,   232, 0,   0,   "3dnowExt",                     Style::Text,        nullptr},
+  {F(Label15), "Label15", nullptr,    8,   232, 0,   0,   "3dnowExt",                     Style::Text,        nullptr, "Label13"},
   {&TForm1::Label13, "Label13", F(Panel6),  8,   32,  0,   0,   "Label13",                      Style::Text,        "processor.features.amd_3dnow_ext"},
-  {F(Label18), "Label18", nullptr,    8,   256, 0,   0,   "SSE",                          Style::Text,        nullptr},
+  {F(Label18), "Label18", nullptr,    8,   256, 0,   0,   "SSE",                          Style::Text,        nullptr, "Label16"},
   {&TForm1::Label16, "Label16", F(Panel6),  8,   56,  0,   0,   "Label16",                      Style::Text,        "processor.features.sse"},
-  {F(Label23), "Label23", nullptr,    8,   280, 0,   0,   "SSE2",                         Style::Text,        nullptr},
+  {F(Label23), "Label23", nullptr,    8,   280, 0,   0,   "SSE2",                         Style::Text,        nullptr, "Label22"},
   {&TForm1::Label22, "Label22", F(Panel6),  8,   80,  0,   0,   "Label22",                      Style::Text,        "processor.features.sse2"},
-  {F(Label20), "Label20", nullptr,    8,   304, 0,   0,   "MMX",                          Style::Text,        nullptr},
+  {F(Label20), "Label20", nullptr,    8,   304, 0,   0,   "MMX",                          Style::Text,        nullptr, "Label21"},
   {&TForm1::Label21, "Label21", F(Panel6),  8,   104, 0,   0,   "Label21",                      Style::Text,        "processor.features.mmx"},
-  {F(Label3),  "Label3",  nullptr,    8,   328, 0,   0,   "MMXExt",                       Style::Text,        nullptr},
+  {F(Label3),  "Label3",  nullptr,    8,   328, 0,   0,   "MMXExt",                       Style::Text,        nullptr, "Label4"},
   {&TForm1::Label4,  "Label4",  F(Panel6),  8,   128, 0,   0,   "Label4",                       Style::Text,        "processor.features.mmx_ext"},
-  {F(Label19), "Label19", nullptr,    8,   352, 0,   0,   "Serial Nr",                    Style::Text,        nullptr},
+  {F(Label19), "Label19", nullptr,    8,   352, 0,   0,   "Serial Nr",                    Style::Text,        nullptr, "Label17"},
   {&TForm1::Label17, "Label17", F(Panel6),  8,   152, 0,   0,   "Label17",                      Style::Text,        "processor.features.serial_number"},
-  {F(Label43), "Label43", nullptr,    8,   376, 0,   0,   "Acpi",                         Style::Text,        nullptr},
+  {F(Label43), "Label43", nullptr,    8,   376, 0,   0,   "Acpi",                         Style::Text,        nullptr, "Label44"},
   {&TForm1::Label44, "Label44", F(Panel6),  8,   176, 0,   0,   "Label44",                      Style::Text,        "processor.features.acpi"},
   {F(Panel9),  "Panel9",  nullptr,    200, 200, 81,  193, "",                             Style::Field,       nullptr},
-  {F(Label27), "Label27", nullptr,    120, 208, 0,   0,   "L1 Code cache",                Style::Text,        nullptr},
+  {F(Label27), "Label27", nullptr,    120, 208, 0,   0,   "L1 Code cache",                Style::Text,        nullptr, "Label28"},
   {F(Label28), "Label28", F(Panel9),  69,  8,   3,   0,   "",                             Style::RightText,   "processor.caches.l1_code_kb"},
-  {F(Label29), "Label29", nullptr,    120, 232, 0,   0,   "L1 Data cache",                Style::Text,        nullptr},
+  {F(Label29), "Label29", nullptr,    120, 232, 0,   0,   "L1 Data cache",                Style::Text,        nullptr, "Label32"},
   {F(Label32), "Label32", F(Panel9),  69,  32,  3,   0,   "",                             Style::RightText,   "processor.caches.l1_data_kb"},
-  {F(Label30), "Label30", nullptr,    120, 256, 0,   0,   "L1 cache size",                Style::Text,        nullptr},
+  {F(Label30), "Label30", nullptr,    120, 256, 0,   0,   "L1 cache size",                Style::Text,        nullptr, "Label33"},
   {F(Label33), "Label33", F(Panel9),  69,  56,  3,   0,   "",                             Style::RightText,   "processor.caches.l1_total_kb"},
-  {F(Label31), "Label31", nullptr,    120, 280, 0,   0,   "L2 cache size",                Style::Text,        nullptr},
+  {F(Label31), "Label31", nullptr,    120, 280, 0,   0,   "L2 cache size",                Style::Text,        nullptr, "Label34"},
   {F(Label34), "Label34", F(Panel9),  70,  80,  3,   0,   "",                             Style::RightText,   "processor.caches.l2_kb"},
-  {F(Label36), "Label36", nullptr,    120, 304, 0,   0,   "L1 cache speed",               Style::Text,        nullptr},
+  {F(Label36), "Label36", nullptr,    120, 304, 0,   0,   "L1 cache speed",               Style::Text,        nullptr, "Label38"},
   {F(Label38), "Label38", F(Panel9),  11,  104, 0,   0,   "",                             Style::Text,        "processor.caches.l1_speed_mhz"},
-  {F(Label37), "Label37", nullptr,    120, 328, 0,   0,   "L2 cache speed",               Style::Text,        nullptr},
+  {F(Label37), "Label37", nullptr,    120, 328, 0,   0,   "L2 cache speed",               Style::Text,        nullptr, "Label39"},
   {F(Label39), "Label39", F(Panel9),  11,  128, 0,   0,   "",                             Style::Text,        "processor.caches.l2_speed_mhz"},
   {F(Label51), "Label51", nullptr,    120, 352, 0,   0,   "L3 Cache size",                Style::Greyed,      nullptr},
   {F(Label52), "Label52", nullptr,    120, 376, 0,   0,   "L3 Cache speed",               Style::Greyed,      nullptr},
   {F(Panel11), "Panel11", nullptr,    48,  400, 121, 17,  "",                             Style::FramedField, "system.memory_total_mb"},
   {F(Panel12), "Panel12", nullptr,    173, 400, 108, 17,  "",                             Style::FramedField, "system.memory_free_mb"},
   {F(Panel10), "Panel10", nullptr,    48,  424, 233, 17,  "",                             Style::FramedField, "system.os"},
-  {F(Label40), "Label40", nullptr,    0,   448, 0,   0,   "Cpu serial nr.: ",             Style::Text,        ""},
+  {F(Label40), "Label40", nullptr,    0,   448, 0,   0,   "Cpu serial nr.: ",             Style::Text,        "", "Label49"},
   {F(Label49), "Label49", nullptr,    72,  448, 0,   0,   "Label49",                      Style::Text,        "processor.serial_number"},
   {F(Label11), "Label11", nullptr,    0,   464, 0,   0,   "(c) 2026 the Quarzel authors", Style::Text,        nullptr},
   {F(Label35), "Label35", nullptr,    248, 464, 0,   0,   "Build 55",                     Style::Text,        nullptr},
@@ -324,6 +326,9 @@ void TForm1::LoadLayout() {
           ApplyStyle(*control, row.style);
           control->SetBounds(row.left, row.top, row.width, row.height);
           control->SetCaption(row.text);
+          if constexpr (std::is_same_v<Control, TLabel>) {
+            if (row.captions) control->SetFocusControl(row.captions);
+          }
           this->*field = control;
         },
         row.field);

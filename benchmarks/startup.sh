@@ -4,7 +4,10 @@
 # being mapped, the busy waits it is required to make (one second of clock
 # measurement in the processor component, three seconds of GetExactCpuSpeed,
 # and 3.5 s or 5.5 s more for the processors whose rules measure again), and
-# what is left: the program's own start-up cost.
+# what is left: the program's own start-up cost. Beside it, in the same run,
+# the floor: a bare GTK 3 window with as many labels (bare-gtk-window.cpp,
+# built here), from its start to its window being mapped; and the peak
+# resident memory of each with its window shown.
 # Usage: startup.sh [quarzel program] [runs]
 set -euo pipefail
 
@@ -17,8 +20,13 @@ begin_session startup
 poll_every=0.01
 
 build_xprobe
+${CXX:-c++} -O2 -o "$work/bare-gtk-window" "$repo/benchmarks/bare-gtk-window.cpp" \
+  $(pkg-config --cflags --libs gtk+-3.0) || fail "cannot build the bare GTK window"
 start_xvfb || fail "Xvfb did not start"
 watch_windows stamped
+
+# Peak resident memory of process $1 so far, in MB.
+peak_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 # Milliseconds from $1 to the first window titled $2 mapped since line $since.
 after() {
@@ -43,8 +51,28 @@ required_waits() {
   echo "$waits"
 }
 
-printf '%-5s %12s %12s %12s %12s\n' run "splash (ms)" "main (ms)" "waits (ms)" "own (ms)"
+# The floor: the bare window, mapped, then closed.
+floors=()
+bare_peaks=()
+for ((run = 1; run <= runs; run++)); do
+  mark_events
+  start=${EPOCHREALTIME/./}
+  "$work/bare-gtk-window" >/dev/null 2>&1 &
+  program=$!
+  pids+=("$program")
+  within 60 has_mapped Bare || fail "no bare window"
+  floors+=("$(after "$start" Bare)")
+  sleep 0.2 # its first paint
+  bare_peaks+=("$(peak_mb "$program")")
+  "$work/xprobe" close "$(window_of "$(first_map Bare)")"
+  within 15 has_ended "$program" || fail "the bare window did not end"
+  wait "$program" || true
+done
+
+printf '%-5s %12s %12s %12s %12s %12s\n' run "splash (ms)" "main (ms)" "waits (ms)" "own (ms)" \
+  "peak (MB)"
 own_costs=()
+peaks=()
 for ((run = 1; run <= runs; run++)); do
   folder=$(mktemp -d "$work/run.XXXX")
   mark_events
@@ -60,6 +88,8 @@ for ((run = 1; run <= runs; run++)); do
   click 248 0
   within 10 test -s "$folder/info.txt" || fail "no report"
   sleep 0.1
+  peak=$(peak_mb "$program")
+  peaks+=("$peak")
   waits=$(required_waits "$folder/info.txt")
   click 248 80
   within 15 has_ended "$program" || fail "quarzel did not end on Exit"
@@ -67,7 +97,11 @@ for ((run = 1; run <= runs; run++)); do
 
   own=$((main - waits))
   own_costs+=("$own")
-  printf '%-5s %12s %12s %12s %12s\n' "$run" "$splash" "$main" "$waits" "$own"
+  printf '%-5s %12s %12s %12s %12s %12s\n' "$run" "$splash" "$main" "$waits" "$own" "$peak"
 done
-median=$(printf '%s\n' "${own_costs[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-echo "program's own start-up cost, median of $runs: $median ms (target: under 100 ms)"
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+own=$(median "${own_costs[@]}")
+floor=$(median "${floors[@]}")
+echo "bare GTK window, exec to mapped, median of $runs: $floor ms; peak resident $(median "${bare_peaks[@]}") MB"
+echo "program's own start-up cost, median of $runs: $own ms; beyond the floor: $((own - floor)) ms (target: under 30 ms)"
+echo "program's peak resident memory, median of $runs: $(median "${peaks[@]}") MB"

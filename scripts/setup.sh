@@ -7,7 +7,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang            # the build, with both compilers
-  libfltk1.3-dev fonts-dejavu-core       # the windows, and a font to draw them with
+  libgtk-3-dev fonts-dejavu-core         # the windows (GTK 3), and a font to draw them with
+  python3-pyatspi at-spi2-core dbus      # reading the windows as a screen reader does
+  weston                                 # a headless Wayland compositor for the Wayland test
   libgtest-dev googletest                # unit tests (sources too, for the cross builds)
   xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
   openbox                                # a window manager, for what focus does under one

@@ -164,6 +164,10 @@ class TLabel : public TControl {
   void SetAutoSize(bool autoSize);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
+  // The name of the control on the same form this label captions, if any:
+  // screen readers name that control by this label.
+  const std::string& FocusControl() const { return focusControl_; }
+  void SetFocusControl(const std::string& name) { focusControl_ = name; }
 
  protected:
   // An auto-sized label fits its text; a right-aligned one keeps its right
@@ -173,6 +177,7 @@ class TLabel : public TControl {
  private:
   bool autoSize_ = true;
   TAlignment alignment_ = TAlignment::taLeftJustify;
+  std::string focusControl_;
 };
 
 // A panel shows its caption centred, inside its bevels.

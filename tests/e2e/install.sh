@@ -39,7 +39,7 @@ desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
 grep -qx 'Exec=quarzel' "$desktop" || fail "the desktop entry does not start quarzel"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
-# The class FLTK gives the program's windows (default_xclass "quarzel", capitalised).
+# The class GTK gives the program's windows (its program name "quarzel", capitalised).
 grep -qx 'StartupWMClass=Quarzel' "$desktop" || fail "the desktop entry names another window class"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml

@@ -1,0 +1,80 @@
+// Opening the display: GTK on X11, or on Wayland where the session is one.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/HostMachine.h"
+#include "toolkit/gtk/Internal.h"
+
+// The desktop icon, rendered for the windows at build time
+// (cmake/WindowIcon.cpp.in).
+extern "C" const unsigned char quarzel_window_icon[];
+
+namespace quarzel {
+
+namespace {
+
+// Says in one line why no display could be opened, and ends the program.
+[[noreturn]] void NoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (x && *x) {
+    std::fprintf(stderr, "quarzel: cannot open the X display \"%s\"\n", x);
+  } else if (wayland && *wayland) {
+    std::fprintf(stderr, "quarzel: cannot open the Wayland display \"%s\"\n", wayland);
+  } else {
+    std::fprintf(stderr, "quarzel: cannot open an X display: DISPLAY is not set\n");
+  }
+  std::exit(1);
+}
+
+// Bits per pixel as the display stores them: depths of 24 bits are kept in
+// 32, as every current X server and compositor does.
+int BitsPerPixel(int depth) {
+  if (depth > 16) return 32;
+  if (depth > 8) return 16;
+  return depth;
+}
+
+// The screen the windows open on, in device pixels.
+DisplayFacts ScreenFacts(GdkDisplay* display) {
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  DisplayFacts facts;
+  if (monitor) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    facts.width = area.width * scale;
+    facts.height = area.height * scale;
+  }
+  GdkVisual* visual = gdk_screen_get_system_visual(gdk_display_get_default_screen(display));
+  facts.bitsPerPixel = BitsPerPixel(visual ? gdk_visual_get_depth(visual) : 24);
+  return facts;
+}
+
+}  // namespace
+
+void StartToolkit() {
+  // The windows' class is "Quarzel", as the desktop entry expects.
+  g_set_prgname("quarzel");
+  if (!gtk_init_check(nullptr, nullptr)) NoDisplay();
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) NoDisplay();
+
+  // Every window carries the program's icon, as its menu entry does.
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(quarzel_window_icon, GDK_COLORSPACE_RGB, TRUE, 8,
+                                             QUARZEL_WINDOW_ICON_SIZE, QUARZEL_WINDOW_ICON_SIZE,
+                                             QUARZEL_WINDOW_ICON_SIZE * 4, nullptr, nullptr);
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+
+  gtk::InstallStyle();
+  TheHost().SetDisplayFacts(ScreenFacts(display));
+  TheHost().SetMessageBoxPresenter(gtk::ShowMessageBox);
+  SetRenderer(&gtk::FormRenderer());
+}
+
+}  // namespace quarzel

@@ -1,0 +1,35 @@
+// What the GTK parts of the toolkit share among themselves.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/Forms.h"
+
+namespace quarzel::gtk {
+
+Renderer& FormRenderer();
+
+// The window a message box belongs to: the form shown last that is still on
+// screen, or null when none is.
+GtkWindow* AskingWindow();
+// True while a shown form stays on top of the others (the splash window).
+bool StayOnTopFormShown();
+
+// A modal message box; returns the Windows button id pressed.
+int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
+
+// The program's own style sheet, above any theme's, so that the desktop's
+// theme cannot move or resize what the forms lay out.
+void InstallStyle();
+
+// The Pango font of a toolkit font: the forms' sans serif at its pixel size.
+PangoFontDescription* FontDescription(const TFont& font);
+
+// The program's texts break lines as Windows does: a carriage return, a line
+// feed, or the two together end a line. Here every line ends in a line feed.
+std::string WithLineFeeds(const std::string& text);
+
+}  // namespace quarzel::gtk

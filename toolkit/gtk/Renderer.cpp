@@ -1,0 +1,539 @@
+// Forms on screen: each form becomes a GTK window of fixed size, its controls
+// widgets at their designed places in it. Labels and buttons are GTK's own, so
+// screen readers find them; panels and pictures draw themselves from the state
+// of their controls.
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "toolkit/gtk/Internal.h"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace quarzel::gtk {
+
+namespace {
+
+// clBtnFace and the bevels' shades, as the forms were designed with them.
+constexpr double kFace = 192 / 255.0;
+constexpr double kShadow = 128 / 255.0;
+
+// Where a control sits in its parent's widget: its own position, with a
+// panel's children placed in the panel itself.
+struct Place {
+  int x, y, width, height;
+  int shiftX = 0, shiftY = 0;  // how far the content starts before the widget
+};
+
+// A picture or panel shows only what lies within its parent, as any child
+// window does; the widget covers that part alone, so that nothing stretches
+// the parent.
+Place Clipped(const TControl& control) {
+  Place place{control.Left(), control.Top(), control.Width(), control.Height()};
+  const TWinControl* parent = control.Parent();
+  if (!parent) return place;
+  const int left = std::max(0, place.x), top = std::max(0, place.y);
+  const int right = std::min(parent->Width(), place.x + place.width);
+  const int bottom = std::min(parent->Height(), place.y + place.height);
+  place.shiftX = left - place.x;
+  place.shiftY = top - place.y;
+  place = {left,         top,         std::max(0, right - left), std::max(0, bottom - top),
+           place.shiftX, place.shiftY};
+  return place;
+}
+
+void SetFont(GtkLabel* label, const TFont& font) {
+  PangoAttrList* attributes = pango_attr_list_new();
+  PangoFontDescription* description = FontDescription(font);
+  pango_attr_list_insert(attributes, pango_attr_font_desc_new(description));
+  pango_font_description_free(description);
+  gtk_label_set_attributes(label, attributes);
+  pango_attr_list_unref(attributes);
+}
+
+void FollowLabel(GtkLabel* widget, const TLabel& label) {
+  gtk_label_set_text(widget, label.Caption().c_str());
+  const float side = label.Alignment() == TAlignment::taRightJustify ? 1.0f
+                     : label.Alignment() == TAlignment::taCenter     ? 0.5f
+                                                                     : 0.0f;
+  gtk_label_set_xalign(widget, side);
+  gtk_label_set_justify(widget, label.Alignment() == TAlignment::taRightJustify ? GTK_JUSTIFY_RIGHT
+                                : label.Alignment() == TAlignment::taCenter     ? GTK_JUSTIFY_CENTER
+                                                                                : GTK_JUSTIFY_LEFT);
+  SetFont(widget, label.Font());
+}
+
+void DrawBevel(cairo_t* cr, double x, double y, double w, double h, TBevelCut cut) {
+  if (cut == TBevelCut::bvNone) return;
+  const double light = 1.0, dark = kShadow;
+  // Lines of one pixel, on the pixels' middles.
+  cairo_set_line_width(cr, 1);
+  const double first = cut == TBevelCut::bvLowered ? dark : light;
+  const double second = cut == TBevelCut::bvLowered ? light : dark;
+  cairo_set_source_rgb(cr, first, first, first);
+  cairo_move_to(cr, x + 0.5, y + h - 0.5);
+  cairo_line_to(cr, x + 0.5, y + 0.5);
+  cairo_line_to(cr, x + w - 0.5, y + 0.5);
+  cairo_stroke(cr);
+  cairo_set_source_rgb(cr, second, second, second);
+  cairo_move_to(cr, x + w - 0.5, y + 0.5);
+  cairo_line_to(cr, x + w - 0.5, y + h - 0.5);
+  cairo_line_to(cr, x + 0.5, y + h - 0.5);
+  cairo_stroke(cr);
+}
+
+// A panel: its face, its bevels and its caption centred inside them; its
+// children are drawn after it by the container.
+gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  const auto& panel = *static_cast<const TPanel*>(data);
+  const int w = gtk_widget_get_allocated_width(widget);
+  const int h = gtk_widget_get_allocated_height(widget);
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, kFace, kFace, kFace);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_fill(cr);
+  DrawBevel(cr, 0, 0, w, h, panel.BevelOuter());
+  DrawBevel(cr, 1, 1, w - 2, h - 2, panel.BevelInner());
+  if (!panel.Caption().empty() && w > 4 && h > 4) {
+    cairo_rectangle(cr, 2, 2, w - 4, h - 4);
+    cairo_clip(cr);
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, panel.Caption().c_str());
+    PangoFontDescription* font = FontDescription(panel.Font());
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    GdkRGBA colour;
+    gtk_style_context_get_color(gtk_widget_get_style_context(widget),
+                                gtk_widget_get_state_flags(widget), &colour);
+    gdk_cairo_set_source_rgba(cr, &colour);
+    cairo_move_to(cr, (w - tw) / 2, (h - th) / 2);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+  }
+  cairo_restore(cr);
+  return FALSE;  // then the children
+}
+
+// A picture at its top-left corner, clipped to its bounds; where the display
+// scales the window, scaled smoothly with it.
+struct Picture {
+  cairo_surface_t* surface = nullptr;
+  Place place;
+};
+
+cairo_surface_t* PictureSurface(const TBitmap& bitmap) {
+  if (bitmap.Width <= 0 || bitmap.Height <= 0 ||
+      bitmap.Pixels.size() < static_cast<size_t>(bitmap.Width) * bitmap.Height) {
+    return nullptr;
+  }
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.Width, bitmap.Height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int row = 0; row < bitmap.Height; ++row) {
+    auto* line = reinterpret_cast<uint32_t*>(data + row * stride);
+    for (int column = 0; column < bitmap.Width; ++column) {
+      const uint16_t pixel = bitmap.Pixels[static_cast<size_t>(row) * bitmap.Width + column];
+      uint32_t rgb = 0;
+      for (int shift : {10, 5, 0}) {
+        const uint32_t five = pixel >> shift & 31;
+        rgb = rgb << 8 | (five << 3 | five >> 2);
+      }
+      line[column] = rgb;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+gboolean DrawPicture(GtkWidget*, cairo_t* cr, gpointer data) {
+  const auto& picture = *static_cast<const Picture*>(data);
+  if (!picture.surface) return FALSE;
+  cairo_set_source_surface(cr, picture.surface, -picture.place.shiftX, -picture.place.shiftY);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  return FALSE;
+}
+
+void FreePicture(gpointer data, GClosure*) {
+  auto* picture = static_cast<Picture*>(data);
+  if (picture->surface) cairo_surface_destroy(picture->surface);
+  delete picture;
+}
+
+void SetRole(GtkWidget* widget, AtkRole role, const std::string* name) {
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  atk_object_set_role(accessible, role);
+  if (name) atk_object_set_name(accessible, name->c_str());
+}
+
+class GtkRenderer;
+GtkRenderer& TheRenderer();
+
+class GtkRenderer : public Renderer {
+ public:
+  void ShowForm(TForm& form) override {
+    Window& window = Realise(form);
+    GtkWidget* widget = window.widget;
+    std::erase(shown_, widget);
+    shown_.push_back(widget);
+    if (gtk_widget_get_visible(widget)) {
+      gtk_window_present(GTK_WINDOW(widget));
+      return;
+    }
+    // A form that opens has its first button focused, as a dialog does.
+    const std::vector<TButton*> focusOrder = form.FocusOrder();
+    if (!focusOrder.empty()) {
+      // A button placed after the form was first shown has no widget.
+      if (auto found = widgets_.find(focusOrder.front()); found != widgets_.end()) {
+        gtk_window_set_focus(GTK_WINDOW(widget), found->second.widget);
+      }
+    }
+    gtk_widget_show(widget);
+    // The focused button shows it from the start, not only once a key is used.
+    gtk_window_set_focus_visible(GTK_WINDOW(widget), TRUE);
+  }
+
+  void HideForm(TForm& form) override {
+    auto found = windows_.find(&form);
+    if (found == windows_.end()) return;
+    std::erase(shown_, found->second.widget);
+    gtk_widget_hide(found->second.widget);
+  }
+
+  void PaintForm(TForm& form) override {
+    auto found = windows_.find(&form);
+    if (found == windows_.end() || !gtk_widget_get_visible(found->second.widget)) return;
+    Window& window = found->second;
+    window.drawn = false;
+    gtk_widget_queue_draw(window.widget);
+    // Drawing before the window is mapped would be lost; a display that never
+    // maps it must not hang the program either.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const guint tick = g_timeout_add(
+        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!(gtk_widget_get_mapped(window.widget) && window.drawn) &&
+           std::chrono::steady_clock::now() < deadline && windows_.count(&form)) {
+      g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_display_flush(display);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) gdk_display_sync(display);
+#endif
+  }
+
+  void FormDestroyed(TForm& form) override {
+    auto found = windows_.find(&form);
+    if (found == windows_.end()) return;
+    std::erase_if(widgets_, [&](const auto& entry) { return entry.second.form == &form; });
+    GtkWidget* widget = found->second.widget;
+    std::erase(shown_, widget);
+    windows_.erase(found);
+    gtk_widget_destroy(widget);
+    gdk_display_flush(gdk_display_get_default());
+  }
+
+  void ControlChanged(TControl& control) override {
+    if (auto* form = dynamic_cast<TForm*>(&control)) {
+      if (auto found = windows_.find(form); found != windows_.end()) {
+        gtk_window_set_title(GTK_WINDOW(found->second.widget), form->Caption().c_str());
+      }
+      return;
+    }
+    auto found = widgets_.find(&control);
+    if (found == widgets_.end()) return;
+    Entry& entry = found->second;
+    Follow(control, entry);
+  }
+
+  void ControlDestroyed(TControl& control) override {
+    auto found = widgets_.find(&control);
+    if (found == widgets_.end()) return;
+    GtkWidget* widget = found->second.widget;
+    widgets_.erase(found);
+    // A panel's widget takes its children's widgets with it, while the
+    // children themselves may live on.
+    std::erase_if(widgets_, [&](const auto& entry) {
+      return gtk_widget_is_ancestor(entry.second.widget, widget);
+    });
+    gtk_widget_destroy(widget);
+  }
+
+  void RunMessageLoop(const std::function<bool()>& done) override {
+    while (!done() && !shown_.empty()) gtk_main_iteration();
+  }
+
+  TSize MeasureText(const std::string& text, const TFont& font) override {
+    if (!measurer_) {
+      measurer_ = gtk_label_new(nullptr);
+      g_object_ref_sink(measurer_);
+    }
+    PangoLayout* layout = gtk_widget_create_pango_layout(measurer_, text.c_str());
+    PangoFontDescription* description = FontDescription(font);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    return {w, h};
+  }
+
+  // X11 and Wayland list each window under its own title; there is no
+  // application window to caption.
+  void TitleChanged(const std::string&) override {}
+
+  // Tab and Shift+Tab go round the buttons in their tab order, from the last
+  // back to the first, as in a dialog.
+  gboolean Tab(TForm& form, const GdkEventKey* key) {
+    const bool forward = key->keyval == GDK_KEY_Tab || key->keyval == GDK_KEY_KP_Tab;
+    const bool backward = key->keyval == GDK_KEY_ISO_Left_Tab;
+    const auto modifiers = key->state & gtk_accelerator_get_default_mod_mask();
+    if ((!forward && !backward) || (modifiers & ~GDK_SHIFT_MASK)) return FALSE;
+    auto window = windows_.find(&form);
+    if (window == windows_.end()) return FALSE;
+    std::vector<GtkWidget*> order;
+    for (TButton* button : form.FocusOrder()) {
+      auto found = widgets_.find(button);
+      if (found != widgets_.end() && gtk_widget_is_sensitive(found->second.widget) &&
+          gtk_widget_is_visible(found->second.widget)) {
+        order.push_back(found->second.widget);
+      }
+    }
+    if (order.empty()) return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window->second.widget));
+    const auto at = std::find(order.begin(), order.end(), focus);
+    const bool back = backward || (modifiers & GDK_SHIFT_MASK);
+    size_t next = 0;
+    if (at == order.end()) {
+      next = back ? order.size() - 1 : 0;
+    } else {
+      const size_t here = static_cast<size_t>(at - order.begin());
+      next = back ? (here + order.size() - 1) % order.size() : (here + 1) % order.size();
+    }
+    gtk_widget_grab_focus(order[next]);
+    gtk_window_set_focus_visible(GTK_WINDOW(window->second.widget), TRUE);
+    return TRUE;
+  }
+
+  GtkWindow* Asking() const {
+    for (GtkWidget* widget : shown_) {
+      if (gtk_window_is_active(GTK_WINDOW(widget))) return GTK_WINDOW(widget);
+    }
+    return shown_.empty() ? nullptr : GTK_WINDOW(shown_.back());
+  }
+
+  bool StayOnTopShown() const {
+    for (const auto& [form, window] : windows_) {
+      if (form->FormStyle() == TFormStyle::fsStayOnTop && gtk_widget_get_visible(window.widget)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Window {
+    GtkWidget* widget = nullptr;
+    bool drawn = false;
+  };
+  struct Entry {
+    GtkWidget* widget;
+    TForm* form;
+    Picture* picture = nullptr;
+  };
+
+  Window& Realise(TForm& form) {
+    if (auto found = windows_.find(&form); found != windows_.end()) return found->second;
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    Window& window = windows_[&form];
+    window.widget = widget;
+    GtkWindow* gtkWindow = GTK_WINDOW(widget);
+    gtk_window_set_title(gtkWindow, form.Caption().c_str());
+    gtk_window_set_resizable(gtkWindow, FALSE);
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    gtk_style_context_add_class(style, "quarzel-form");
+    if (form.Color() == TColor::clWhite) gtk_style_context_add_class(style, "quarzel-white");
+
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed, form.Width(), form.Height());
+    gtk_container_add(GTK_CONTAINER(widget), fixed);
+    AddChildren(form, form, fixed);
+    Relate(form);
+    gtk_widget_show_all(fixed);
+
+    int x = form.Left(), y = form.Top();
+    if (form.Position() == TPosition::poScreenCenter) {
+      GdkDisplay* display = gtk_widget_get_display(widget);
+      GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+      if (!monitor && gdk_display_get_n_monitors(display) > 0) {
+        monitor = gdk_display_get_monitor(display, 0);
+      }
+      if (monitor) {
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        x = area.x + (area.width - form.Width()) / 2;
+        y = area.y + (area.height - form.Height()) / 2;
+      }
+    }
+    // Where the display lets a program place its windows (X11); on Wayland
+    // the compositor places them.
+    gtk_window_move(gtkWindow, x, y);
+
+    const bool stayOnTop = form.FormStyle() == TFormStyle::fsStayOnTop;
+    const bool borderIcons = (form.BorderIcons() & biSystemMenu) != 0;
+    if (stayOnTop) gtk_window_set_keep_above(gtkWindow, TRUE);
+    // A form that stays on top and cannot be closed, moved back or minimised
+    // is a splash window: shown while the program starts, never listed.
+    if (stayOnTop && !borderIcons) {
+      gtk_window_set_type_hint(gtkWindow, GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+      gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
+      gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
+    }
+    if (!borderIcons) {
+      // A title bar without system menu or boxes; the window can be moved.
+      gtk_widget_realize(widget);
+      GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+      gdk_window_set_decorations(gdkWindow,
+                                 static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
+      gdk_window_set_functions(gdkWindow, GDK_FUNC_MOVE);
+    }
+
+    g_signal_connect(widget, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
+                       // A form without a system menu has no way to be closed
+                       // by the user.
+                       auto& asked = *static_cast<TForm*>(data);
+                       if (asked.BorderIcons() & biSystemMenu) asked.Close();
+                       return TRUE;
+                     }),
+                     &form);
+    g_signal_connect(widget, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) {
+                       return TheRenderer().Tab(*static_cast<TForm*>(data), key);
+                     }),
+                     &form);
+    g_signal_connect_after(widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
+                             static_cast<Window*>(data)->drawn = true;
+                             return FALSE;
+                           }),
+                           &window);
+    return window;
+  }
+
+  void AddChildren(TForm& form, const TWinControl& parent, GtkWidget* fixed) {
+    for (TControl* control : parent.ControlsInMakingOrder()) {
+      Entry entry = CreateWidget(form, *control);
+      widgets_[control] = entry;
+      // Tools that read the tree find each control by its name.
+      atk_object_set_accessible_id(gtk_widget_get_accessible(entry.widget),
+                                   control->Name().c_str());
+      const Place place = Clipped(*control);
+      gtk_fixed_put(GTK_FIXED(fixed), entry.widget, place.x, place.y);
+      Follow(*control, widgets_[control]);
+    }
+  }
+
+  Entry CreateWidget(TForm& form, TControl& control) {
+    if (dynamic_cast<TLabel*>(&control)) {
+      GtkWidget* widget = gtk_label_new(nullptr);
+      gtk_label_set_yalign(GTK_LABEL(widget), 0);
+      return {widget, &form};
+    }
+    if (auto* button = dynamic_cast<TButton*>(&control)) {
+      GtkWidget* widget = gtk_button_new_with_label("");
+      gtk_style_context_add_class(gtk_widget_get_style_context(widget), "quarzel-button");
+      g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+                         static_cast<TButton*>(data)->Click();
+                       }),
+                       button);
+      return {widget, &form};
+    }
+    if (auto* image = dynamic_cast<TImage*>(&control)) {
+      GtkWidget* widget = gtk_drawing_area_new();
+      auto* picture = new Picture{PictureSurface(image->Picture()), Clipped(*image)};
+      g_signal_connect_data(widget, "draw", G_CALLBACK(DrawPicture), picture, FreePicture,
+                            GConnectFlags(0));
+      SetRole(widget, ATK_ROLE_FILLER, nullptr);
+      return {widget, &form, picture};
+    }
+    if (auto* panel = dynamic_cast<TPanel*>(&control)) {
+      GtkWidget* widget = gtk_fixed_new();
+      g_signal_connect(widget, "draw", G_CALLBACK(DrawPanel), panel);
+      SetRole(widget, ATK_ROLE_PANEL, &panel->Caption());
+      AddChildren(form, *panel, widget);
+      return {widget, &form};
+    }
+    GtkWidget* widget = gtk_drawing_area_new();
+    SetRole(widget, ATK_ROLE_FILLER, nullptr);
+    return {widget, &form};
+  }
+
+  // Follows the state of a control: its place, size, caption, font and
+  // enabled state.
+  void Follow(TControl& control, Entry& entry) {
+    GtkWidget* widget = entry.widget;
+    const Place place = Clipped(control);
+    if (GtkWidget* parent = gtk_widget_get_parent(widget); parent && GTK_IS_FIXED(parent)) {
+      gtk_fixed_move(GTK_FIXED(parent), widget, place.x, place.y);
+    }
+    gtk_widget_set_sensitive(widget, control.Enabled());
+    if (auto* label = dynamic_cast<TLabel*>(&control)) {
+      FollowLabel(GTK_LABEL(widget), *label);
+      gtk_widget_set_size_request(widget, control.Width(), control.Height());
+    } else if (dynamic_cast<TButton*>(&control)) {
+      gtk_button_set_label(GTK_BUTTON(widget), control.Caption().c_str());
+      SetFont(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))), control.Font());
+      gtk_widget_set_size_request(widget, control.Width(), control.Height());
+    } else {
+      if (entry.picture) entry.picture->place = place;
+      gtk_widget_set_size_request(widget, place.width, place.height);
+      if (dynamic_cast<TPanel*>(&control)) {
+        atk_object_set_name(gtk_widget_get_accessible(widget), control.Caption().c_str());
+      }
+      gtk_widget_queue_draw(widget);
+    }
+  }
+
+  // A label that captions a control is its label for screen readers: they
+  // say "Vendor, AuthenticAMD".
+  void Relate(TForm& form) {
+    for (const auto& [control, entry] : widgets_) {
+      auto* label = dynamic_cast<TLabel*>(control);
+      if (!label || entry.form != &form || label->FocusControl().empty()) continue;
+      auto* target = FindAs<TControl>(form, label->FocusControl());
+      auto found = target ? widgets_.find(target) : widgets_.end();
+      if (found == widgets_.end()) continue;
+      AtkObject* caption = gtk_widget_get_accessible(entry.widget);
+      AtkObject* value = gtk_widget_get_accessible(found->second.widget);
+      atk_object_add_relationship(caption, ATK_RELATION_LABEL_FOR, value);
+      atk_object_add_relationship(value, ATK_RELATION_LABELLED_BY, caption);
+    }
+  }
+
+  std::map<TForm*, Window> windows_;
+  std::map<TControl*, Entry> widgets_;
+  std::vector<GtkWidget*> shown_;  // the shown forms' windows, the last shown last
+  GtkWidget* measurer_ = nullptr;
+};
+
+GtkRenderer& TheRenderer() {
+  static GtkRenderer renderer;
+  return renderer;
+}
+
+}  // namespace
+
+Renderer& FormRenderer() { return TheRenderer(); }
+
+GtkWindow* AskingWindow() { return TheRenderer().Asking(); }
+
+bool StayOnTopFormShown() { return TheRenderer().StayOnTopShown(); }
+
+}  // namespace quarzel::gtk

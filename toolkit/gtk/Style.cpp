@@ -1,0 +1,75 @@
+// The look of the forms, whatever the desktop's theme: the designed colours,
+// bevels and fonts, and no minimum sizes, paddings or dark variants of the
+// theme's that would move or grow a control.
+
+#include "toolkit/gtk/Internal.h"
+
+namespace quarzel::gtk {
+
+namespace {
+
+// clang-format off
+const char kStyle[] = R"css(
+window.quarzel-form { background-color: #c0c0c0; background-image: none; color: #000000; }
+window.quarzel-form *:disabled { color: #808080; }
+window.quarzel-white { background-color: #ffffff; }
+window.quarzel-form label {
+  color: #000000; text-shadow: none; padding: 0; margin: 0; min-width: 0; min-height: 0;
+}
+window.quarzel-form label:disabled { color: #808080; }
+window.quarzel-form button.quarzel-button {
+  min-width: 0; min-height: 0; padding: 0; margin: 0;
+  border-style: solid; border-width: 1px; border-radius: 0;
+  border-color: #ffffff #404040 #404040 #ffffff;
+  background-color: #c0c0c0; background-image: none; box-shadow: inset -1px -1px #808080;
+  color: #000000; text-shadow: none; transition: none;
+  outline-color: #000000; outline-style: dotted; outline-width: 1px; outline-offset: -4px;
+}
+window.quarzel-form button.quarzel-button:hover { background-color: #c0c0c0; }
+window.quarzel-form button.quarzel-button:active,
+window.quarzel-form button.quarzel-button:checked {
+  border-color: #404040 #ffffff #ffffff #404040; box-shadow: inset 1px 1px #808080;
+}
+window.quarzel-form button.quarzel-button:disabled label { color: #808080; }
+)css";
+// clang-format on
+
+}  // namespace
+
+void InstallStyle() {
+  // The forms were designed light; a desktop's dark preference is its own
+  // windows' business.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+PangoFontDescription* FontDescription(const TFont& font) {
+  // The forms were laid out for a narrow sans serif: Helvetica's metrics
+  // where the system has them, the default sans serif otherwise. The size is
+  // in pixels of the forms' design, which the display scales.
+  PangoFontDescription* description = pango_font_description_from_string("Helvetica, sans-serif");
+  pango_font_description_set_absolute_size(description, font.PixelSize() * PANGO_SCALE);
+  pango_font_description_set_weight(description,
+                                    font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  return description;
+}
+
+std::string WithLineFeeds(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      lines += text[i];
+    } else {
+      lines += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return lines;
+}
+
+}  // namespace quarzel::gtk
