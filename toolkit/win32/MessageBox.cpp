@@ -30,11 +30,15 @@ std::vector<HWND> ThreadWindows() {
 }
 
 // The box's owner: the active window, or else the window that holds the
-// program's taskbar button (shown, and owned by nobody).
+// program's taskbar button (shown, and owned by nobody or asking for one).
 HWND MessageBoxOwner(const std::vector<HWND>& windows) {
   if (HWND active = ::GetActiveWindow()) return active;
   for (HWND window : windows) {
-    if (::IsWindowVisible(window) && !::GetWindow(window, GW_OWNER)) return window;
+    if (!::IsWindowVisible(window)) continue;
+    if ((::GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) ||
+        !::GetWindow(window, GW_OWNER)) {
+      return window;
+    }
   }
   return nullptr;
 }

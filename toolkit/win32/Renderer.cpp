@@ -85,8 +85,13 @@ DWORD FormStyle(const TForm& form) {
   return style;
 }
 
+// The main form carries the program's taskbar button itself (an owned window
+// gets one only by asking): so it is a window the system and a window
+// manager go back to when a window above it, a box say, goes.
 DWORD FormExStyle(const TForm& form) {
-  return form.FormStyle() == TFormStyle::fsStayOnTop ? WS_EX_TOPMOST : 0;
+  DWORD exStyle = form.FormStyle() == TFormStyle::fsStayOnTop ? WS_EX_TOPMOST : 0;
+  if (Application && Application->MainForm() == &form) exStyle |= WS_EX_APPWINDOW;
+  return exStyle;
 }
 
 UINT LabelAlignment(const TLabel& label) {
@@ -118,18 +123,27 @@ class Win32Renderer : public Renderer {
     RegisterClass(kFormClass, FormProc, icon);
     RegisterClass(kPanelClass, PanelProc, nullptr);
     RegisterClass(kImageClass, ImageProc, nullptr);
-    // The application window: the program's one taskbar button, captioned
-    // with the application title, and the owner of every form, so that no
-    // form gets a button of its own. It has no size, so it is never seen.
+    // The application window: the owner of every form, so that no other form
+    // gets a taskbar button of its own, and the program's one button, captioned
+    // with the application title, until the main form takes it over (the
+    // splash has none). It has no size, so it is never seen.
     application_ = CreateWindowExA(
         0, kApplicationClass, QUARZEL_PRODUCT, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
         nullptr, Instance(), nullptr);
+    button_ = application_;
   }
 
   void ShowForm(TForm& form) override {
     HWND window = Realise(form);
-    if (!IsWindowVisible(application_)) ShowWindow(application_, SW_SHOWNA);
+    // One button at every moment: the application window's goes before the
+    // main form brings its own.
+    if (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) {
+      if (button_ != window && IsWindowVisible(button_)) ShowWindow(button_, SW_HIDE);
+      button_ = window;
+    } else if (button_ == application_ && !IsWindowVisible(application_)) {
+      ShowWindow(application_, SW_SHOWNA);
+    }
     // A form that opens has its first button focused, as a dialog does.
     const std::vector<TButton*> focusOrder = form.FocusOrder();
     if (!focusOrder.empty()) {
@@ -227,17 +241,18 @@ class Win32Renderer : public Renderer {
     SetFocus(focus ? focus : form);
   }
 
-  // Minimising a form minimises the program, taskbar button and all: its
-  // forms are hidden until the button restores it.
+  // Minimising a form minimises the program, taskbar button and all: the
+  // window with the button is minimised, the other forms hidden until the
+  // button restores it.
   void MinimiseApplication() {
     minimised_.clear();
     for (const auto& [control, window] : windows_) {
-      if (dynamic_cast<TForm*>(control) && IsWindowVisible(window)) {
+      if (window != button_ && dynamic_cast<TForm*>(control) && IsWindowVisible(window)) {
         minimised_.push_back(window);
         ShowWindow(window, SW_HIDE);
       }
     }
-    ShowWindow(application_, SW_MINIMIZE);
+    ShowWindow(button_, SW_MINIMIZE);
   }
 
   void RestoreApplication() {
@@ -341,6 +356,7 @@ class Win32Renderer : public Renderer {
     focused_.erase(window);
     std::erase(minimised_, window);
     if (lastActive_ == window) lastActive_ = nullptr;
+    if (button_ == window) button_ = application_;
     DestroyWindow(window);
   }
 
@@ -350,6 +366,7 @@ class Win32Renderer : public Renderer {
   static LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM w, LPARAM l);
 
   HWND application_ = nullptr;
+  HWND button_ = nullptr;  // the window with the taskbar button
   HWND lastActive_ = nullptr;
   std::vector<HWND> minimised_;
   std::map<TControl*, HWND> windows_;
@@ -438,6 +455,12 @@ LRESULT CALLBACK Win32Renderer::FormProc(HWND window, UINT message, WPARAM w, LP
     case WM_SYSCOMMAND:
       if ((w & 0xFFF0) == SC_MINIMIZE) {
         TheRenderer()->MinimiseApplication();
+        return 0;
+      }
+      // The main form's taskbar button.
+      if ((w & 0xFFF0) == SC_RESTORE && IsIconic(window)) {
+        DefWindowProcA(window, message, w, l);
+        TheRenderer()->RestoreApplication();
         return 0;
       }
       return DefWindowProcA(window, message, w, l);

@@ -195,7 +195,8 @@ reap "$program"
 ((status == 0)) || fail "the program ended with code $status after the start-up error"
 
 # One taskbar button, "Quarzel", at every moment the program ran: the
-# application window's, never the splash's, a box's or a second form's.
+# application window's behind the splash, then the main window's; never the
+# splash's, a box's or a second form's, never two at once.
 others=$(sed -n 's/^[0-9]* [0-9]* buttons //p' "$work/events" | grep -vx 'Quarzel' | grep . || true)
 [[ -z $others ]] || fail "other taskbar buttons than one \"Quarzel\": $others"
 grep -q '^[0-9]* [0-9]* buttons Quarzel$' "$work/events" || fail "no taskbar button \"Quarzel\""
