@@ -19,27 +19,10 @@ command -v openbox >/dev/null || {
   echo "$script_name: skipped: openbox is not installed (scripts/setup.sh installs it)"
   exit 77
 }
-end_others() { [[ -n ${WINEPREFIX:-} ]] && /usr/lib/wine/wineserver -k 2>/dev/null || true; }
-numberKey='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
-buildNumber=
-restore_build_number() {
-  [[ -n $buildNumber ]] || return 0
-  "$wine" reg add "$numberKey" /v CurrentBuildNumber /t REG_SZ /d "$buildNumber" /f >/dev/null 2>&1
-}
-trap 'restore_build_number; end_session' EXIT
-
-if file -b "$quarzel" | grep -q '^PE32+'; then
-  wine=/usr/lib/wine/wine64
-else
-  wine=/usr/lib/wine/wine
-fi
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$here/wine-session.bash"
 # A prefix of the build's own whose windows are X windows of their own, as
 # the window manager sees them (no Wine desktop).
-export WINEPREFIX=$(dirname "$quarzel")/wineprefix-managed
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  DISPLAY= /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-fi
+wine_session "$quarzel" wineprefix-managed || true
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
 

@@ -23,30 +23,9 @@ fail_details() {
   echo "--- what the probe saw:" >&2
   cat "$work/events" >&2 2>/dev/null || true
 }
-# Wine's server is no child of ours: it goes before the wait for the
-# programs that talk to it.
-end_others() { [[ -n ${WINEPREFIX:-} ]] && /usr/lib/wine/wineserver -k 2>/dev/null || true; }
-# The build number as the prefix has it, put back if a run changed it.
-numberKey='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
-buildNumber=
-restore_build_number() {
-  [[ -n $buildNumber ]] || return 0
-  "$wine" reg add "$numberKey" /v CurrentBuildNumber /t REG_SZ /d "$buildNumber" /f >/dev/null 2>&1
-}
-trap 'restore_build_number; end_session' EXIT
-
-# Wine's loader for the program's kind: a 32-bit one runs through qemu-i386
-# (scripts/setup-wine32.sh).
-if file -b "$quarzel" | grep -q '^PE32+'; then
-  wine=/usr/lib/wine/wine64
-else
-  wine=/usr/lib/wine/wine
-fi
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$here/wine-session.bash"
 # A prefix of the build's own whose windows live in a Wine desktop.
-export WINEPREFIX=$(dirname "$quarzel")/wineprefix-desktop
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  DISPLAY= /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+if ! wine_session "$quarzel" wineprefix-desktop; then
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 fi
