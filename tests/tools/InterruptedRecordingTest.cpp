@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "ToolFixture.h"
 #include "platform/ReportFile.h"
@@ -17,6 +18,14 @@
 
 namespace quarzel {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedAddresses = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizedAddresses = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitizedAddresses = false;
+#endif
 
 int toldParent = -1;
 
@@ -34,8 +43,12 @@ using InterruptedRecording = test::ToolFiles;
 // program as well, which is no write error.
 TEST_F(InterruptedRecording, LeavesNoTemporaryFile) {
   const std::string name = Write("recording.txt", "an earlier recording\n");
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
-                           SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV, SIGRTMIN + 1}) {
+  std::vector<int> signals{SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
+                           SIGPIPE, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT, SIGRTMIN + 1};
+  // Under AddressSanitizer SIGSEGV is the sanitizer's, which the program
+  // leaves to it: its report ends the program, not the signal.
+  if (!kSanitizedAddresses) signals.push_back(SIGSEGV);
+  for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     test::ChildProcess child([&](int toParent) {
       const rlimit noCore{0, 0};
