@@ -11,20 +11,8 @@ set -euo pipefail
 
 quarzel=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-# Debian's own Python, which python3-pyatspi is installed for.
-python=/usr/bin/python3
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then
-  echo "accessibility: skipped: python3-pyatspi is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-if ! command -v dbus-run-session >/dev/null; then
-  echo "accessibility: skipped: dbus-run-session is not installed (package dbus)"
-  exit 77
-fi
-# A session bus of our own, where the accessibility bus starts on demand.
-if [[ -z ${QUARZEL_OWN_BUS:-} ]]; then
-  QUARZEL_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$here/at-spi.bash"
+own_bus accessibility "$@"
 
 report_tool=$(dirname "$quarzel")/quarzel-report
 source "$here/x-session.bash"
@@ -32,15 +20,6 @@ begin_session accessibility
 [[ -x $report_tool ]] || fail "no quarzel-report beside $quarzel"
 start_xvfb || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-"$report_tool" --json >"$work/report.json" || fail "quarzel-report --json failed"
-folder=$(mktemp -d "$work/run.XXXX")
-launch "$folder" "$work/output"
-if ! "$python" "$here/accessibility.py" "$work/report.json" >"$work/tree.txt"; then
-  cat "$work/tree.txt" >&2
-  fail "the tree differs from the report: $(cat "$work/output")"
-fi
+tree_as_reported ""
 cat "$work/tree.txt"
-within 15 has_ended "$program" || fail "quarzel is still running after Exit through AT-SPI"
-reap "$program"
-((status == 0)) || fail "Exit ended quarzel with code $status"
 echo "accessibility: all checks passed"

@@ -11,17 +11,13 @@ set -euo pipefail
 
 quarzel=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
+source "$here/at-spi.bash"
 skip() {
   echo "wayland: skipped: $*"
   exit 77
 }
 command -v weston >/dev/null || skip "weston is not installed (scripts/setup.sh installs it)"
-"$python" -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
-command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (package dbus)"
-if [[ -z ${QUARZEL_OWN_BUS:-} ]]; then
-  QUARZEL_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+own_bus wayland "$@"
 
 report_tool=$(dirname "$quarzel")/quarzel-report
 source "$here/x-session.bash"
@@ -40,14 +36,5 @@ within 10 test -S "$XDG_RUNTIME_DIR/$socket" ||
   skip "weston's headless compositor did not start here: $(tail -n 3 "$work/weston.log")"
 export WAYLAND_DISPLAY=$socket
 
-"$report_tool" --json >"$work/report.json" || fail "quarzel-report --json failed"
-folder=$(mktemp -d "$work/run.XXXX")
-launch "$folder" "$work/output"
-if ! "$python" "$here/accessibility.py" "$work/report.json" >"$work/tree.txt"; then
-  cat "$work/tree.txt" >&2
-  fail "the tree on Wayland differs from the report: $(cat "$work/output")"
-fi
-within 15 has_ended "$program" || fail "quarzel is still running after Exit through AT-SPI"
-reap "$program"
-((status == 0)) || fail "Exit ended quarzel with code $status: $(cat "$work/output")"
+tree_as_reported " on Wayland"
 echo "wayland: all checks passed"
