@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Quarzel
 # need, and only those that are missing. Safe to run again and again.
+# Only the packages named here and what they depend on: what they merely
+# recommend (a Java runtime, R, Qt and half a desktop, for diffoscope,
+# Ansible and ImageMagick's other uses) would double what a new machine
+# downloads and installs, and nothing here uses it.
 # `setup.sh package` adds what building and checking the Debian package needs,
 # `setup.sh release` that and what scripts/release.sh needs.
 set -euo pipefail
@@ -8,6 +12,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang            # the build, with both compilers
   libgtk-3-dev fonts-dejavu-core         # the windows (GTK 3), and a font to draw them with
+  fonts-urw-base35                       # Nimbus Sans: the Helvetica the windows ask for
   python3-pyatspi at-spi2-core dbus      # reading the windows as a screen reader does
   weston                                 # a headless Wayland compositor for the Wayland test
   libgtest-dev googletest                # unit tests (sources too, for the cross builds)
@@ -26,6 +31,7 @@ packages=(
 )
 package=(
   debhelper dpkg-dev lintian             # building the package and checking it
+  build-essential                        # which building a Debian package takes for granted
   autopkgtest                            # running the package's tests on this machine
   xauth                                  # xvfb-run, which the package's window test uses
 )
@@ -60,4 +66,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -q "${missing[@]}"
+  apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -25,5 +25,7 @@ if [[ ! -f $prefix/system.reg ]]; then
 fi
 flock -u 9
 exec 9>&-
+source "$(dirname "${BASH_SOURCE[0]}")/wine-session.bash"
+start_wine_session "$wine" wineserver "$prefix.lock"
 
 exec "$wine" "$@"

@@ -15,4 +15,7 @@ fi
 read -ra environment <"$folder/ready"
 unset DISPLAY WAYLAND_DISPLAY
 # Wine's 32-bit loader; the kernel hands it to qemu-i386.
-exec env "${environment[@]}" /usr/lib/wine/wine "$@"
+export "${environment[@]}"
+source "$(dirname "${BASH_SOURCE[0]}")/wine-session.bash"
+start_wine_session /usr/lib/wine/wine /usr/lib/wine/wineserver "$folder/session.lock"
+exec /usr/lib/wine/wine "$@"
