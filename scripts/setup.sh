@@ -17,6 +17,7 @@ packages=(
   weston                                 # a headless Wayland compositor for the Wayland test
   libgtest-dev googletest                # unit tests (sources too, for the cross builds)
   xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
+  libmagickcore-6.q16-6-extra            # ImageMagick's SVG reader: the icons are made from SVG
   openbox                                # a window manager, for what focus does under one
   g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
   appstream desktop-file-utils           # checking the installed desktop metadata
