@@ -63,6 +63,11 @@ void StartToolkit() {
   if (!gtk_init_check(nullptr, nullptr)) NoDisplay();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) NoDisplay();
+  // The font map reads the system's font configuration in a thread of its
+  // own, and the first text measured waits for it. Started now, that reading
+  // runs while the theme loads and the splash window (a picture, no text)
+  // goes up, instead of after the splash, before the main window's layout.
+  pango_cairo_font_map_get_default();
 
   // Every window carries the program's icon, as its menu entry does.
   GdkPixbuf* icon = gdk_pixbuf_new_from_data(quarzel_window_icon, GDK_COLORSPACE_RGB, TRUE, 8,
