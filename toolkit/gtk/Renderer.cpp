@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "toolkit/gtk/Internal.h"
@@ -303,6 +304,11 @@ class GtkRenderer : public Renderer {
   }
 
   TSize MeasureText(const std::string& text, const TFont& font) override {
+    // An auto-sized label is measured at each change of its caption or font,
+    // most of them with the same few texts (the empty caption it starts
+    // with); a text's size in a font does not change while the program runs.
+    auto key = std::make_tuple(font.Name, font.Size, font.Bold, text);
+    if (auto known = measured_.find(key); known != measured_.end()) return known->second;
     if (!measurer_) {
       measurer_ = gtk_label_new(nullptr);
       g_object_ref_sink(measurer_);
@@ -314,7 +320,7 @@ class GtkRenderer : public Renderer {
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     g_object_unref(layout);
-    return {w, h};
+    return measured_[std::move(key)] = {w, h};
   }
 
   // X11 and Wayland list each window under its own title; there is no
@@ -553,6 +559,7 @@ class GtkRenderer : public Renderer {
   std::vector<GtkWidget*> shown_;  // the shown forms' windows, the last shown last
   bool bridgeStarted_ = false;     // whether the accessibility bridge had its start
   GtkWidget* measurer_ = nullptr;
+  std::map<std::tuple<std::string, int, bool, std::string>, TSize> measured_;  // by font, text
 };
 
 GtkRenderer& TheRenderer() {
