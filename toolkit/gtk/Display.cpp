@@ -12,6 +12,17 @@ extern "C" const unsigned char quarzel_window_icon[];
 
 namespace quarzel {
 
+namespace gtk {
+
+void RunPendingEvents() {
+  // Bounded, in case a source were ready again every time.
+  for (int i = 0; i < 1000 && g_main_context_pending(nullptr); ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+  }
+}
+
+}  // namespace gtk
+
 namespace {
 
 // Says in one line why no display could be opened, and ends the program.
@@ -63,6 +74,16 @@ void StartToolkit() {
   if (!gtk_init_check(nullptr, nullptr)) NoDisplay();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) NoDisplay();
+  // The font map reads the system's font configuration in a thread of its
+  // own, and the first text measured waits for it. Started now, that reading
+  // runs while the theme loads and the splash window (a picture, no text)
+  // goes up, instead of after the splash, before the main window's layout.
+  pango_cairo_font_map_get_default();
+  // The accessibility bridge registers with the screen readers' registry from
+  // the main loop, in two exchanges one after the other. The first goes out
+  // now and is answered while the theme loads, the second after it, so that
+  // the bridge is about ready when the first window shows (see ShowForm).
+  gtk::RunPendingEvents();
 
   // Every window carries the program's icon, as its menu entry does.
   GdkPixbuf* icon = gdk_pixbuf_new_from_data(quarzel_window_icon, GDK_COLORSPACE_RGB, TRUE, 8,
@@ -72,6 +93,7 @@ void StartToolkit() {
   g_object_unref(icon);
 
   gtk::InstallStyle();
+  gtk::RunPendingEvents();  // the bridge's second exchange
   TheHost().SetDisplayFacts(ScreenFacts(display));
   TheHost().SetMessageBoxPresenter(gtk::ShowMessageBox);
   SetRenderer(&gtk::FormRenderer());

@@ -21,6 +21,9 @@ bool StayOnTopFormShown();
 // A modal message box; returns the Windows button id pressed.
 int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 
+// Dispatches what the main loop has waiting, without waiting for more.
+void RunPendingEvents();
+
 // The program's own style sheet, above any theme's, so that the desktop's
 // theme cannot move or resize what the forms lay out.
 void InstallStyle();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "toolkit/gtk/Internal.h"
@@ -173,6 +174,27 @@ void SetRole(GtkWidget* widget, AtkRole role, const std::string* name) {
   if (name) atk_object_set_name(accessible, name->c_str());
 }
 
+// Runs the main loop until it has had nothing to do for a few milliseconds,
+// or until `deadline`: time for the accessibility bridge's exchanges with the
+// screen readers' registry, which come and go within it on a working desktop.
+void Settle(std::chrono::steady_clock::time_point deadline) {
+  constexpr guint kQuietMilliseconds = 5;
+  while (std::chrono::steady_clock::now() < deadline) {
+    RunPendingEvents();
+    bool quiet = false;
+    const guint timer = g_timeout_add(
+        kQuietMilliseconds,
+        [](gpointer data) -> gboolean {
+          *static_cast<bool*>(data) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &quiet);
+    g_main_context_iteration(nullptr, TRUE);
+    if (quiet) return;
+    g_source_remove(timer);
+  }
+}
+
 class GtkRenderer;
 GtkRenderer& TheRenderer();
 
@@ -194,6 +216,13 @@ class GtkRenderer : public Renderer {
       if (auto found = widgets_.find(focusOrder.front()); found != widgets_.end()) {
         gtk_window_set_focus(GTK_WINDOW(widget), found->second.widget);
       }
+    }
+    if (!bridgeStarted_) {
+      // The accessibility bridge drops every event until the screen readers'
+      // registry has told it who listens (an exchange the toolkit's start set
+      // going): without this the first window would go unannounced.
+      Settle(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+      bridgeStarted_ = true;
     }
     gtk_widget_show(widget);
     // The focused button shows it from the start, not only once a key is used.
@@ -223,6 +252,9 @@ class GtkRenderer : public Renderer {
       g_main_context_iteration(nullptr, TRUE);
     }
     g_source_remove(tick);
+    // A form is painted before the program goes busy: what its showing told
+    // screen readers goes out now, not once the program is back.
+    RunPendingEvents();
     GdkDisplay* display = gdk_display_get_default();
     gdk_display_flush(display);
 #ifdef GDK_WINDOWING_X11
@@ -272,6 +304,11 @@ class GtkRenderer : public Renderer {
   }
 
   TSize MeasureText(const std::string& text, const TFont& font) override {
+    // An auto-sized label is measured at each change of its caption or font,
+    // most of them with the same few texts (the empty caption it starts
+    // with); a text's size in a font does not change while the program runs.
+    auto key = std::make_tuple(font.Name, font.Size, font.Bold, text);
+    if (auto known = measured_.find(key); known != measured_.end()) return known->second;
     if (!measurer_) {
       measurer_ = gtk_label_new(nullptr);
       g_object_ref_sink(measurer_);
@@ -283,7 +320,7 @@ class GtkRenderer : public Renderer {
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     g_object_unref(layout);
-    return {w, h};
+    return measured_[std::move(key)] = {w, h};
   }
 
   // X11 and Wayland list each window under its own title; there is no
@@ -520,7 +557,9 @@ class GtkRenderer : public Renderer {
   std::map<TForm*, Window> windows_;
   std::map<TControl*, Entry> widgets_;
   std::vector<GtkWidget*> shown_;  // the shown forms' windows, the last shown last
+  bool bridgeStarted_ = false;     // whether the accessibility bridge had its start
   GtkWidget* measurer_ = nullptr;
+  std::map<std::tuple<std::string, int, bool, std::string>, TSize> measured_;  // by font, text
 };
 
 GtkRenderer& TheRenderer() {

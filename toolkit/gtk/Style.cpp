@@ -38,8 +38,12 @@ window.quarzel-form button.quarzel-button:disabled label { color: #808080; }
 
 void InstallStyle() {
   // The forms were designed light; a desktop's dark preference is its own
-  // windows' business.
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  // windows' business. Setting it reloads the whole theme, even to the value
+  // it has, which costs as much as loading it did: only where a desktop asked.
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (dark) g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,6 +30,14 @@ namespace {
 class RendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // A desktop that prefers dark themes, as many do; its settings file also
+    // shows that it was read.
+    char folder[] = "/tmp/quarzel-desktop-XXXXXX";
+    desktop_ = mkdtemp(folder);
+    std::filesystem::create_directories(desktop_ / "gtk-3.0");
+    std::ofstream(desktop_ / "gtk-3.0" / "settings.ini")
+        << "[Settings]\ngtk-application-prefer-dark-theme=true\ngtk-cursor-blink-time=1234\n";
+    setenv("XDG_CONFIG_HOME", desktop_.c_str(), 1);
     display_ = new test::PrivateDisplay;
     if (display_->Up()) {
       StartToolkit();
@@ -37,6 +48,7 @@ class RendererTest : public ::testing::Test {
     if (x_) XCloseDisplay(x_);
     SetRenderer(nullptr);
     delete display_;
+    std::filesystem::remove_all(desktop_);
   }
   void SetUp() override {
     if (!x_) GTEST_SKIP() << "Xvfb could not be started";
@@ -135,6 +147,7 @@ class RendererTest : public ::testing::Test {
     return result;
   }
 
+  static std::filesystem::path desktop_;
   static test::PrivateDisplay* display_;
   static Display* x_;
   TForm form{nullptr};
@@ -143,6 +156,7 @@ class RendererTest : public ::testing::Test {
   TButton* button = nullptr;
 };
 
+std::filesystem::path RendererTest::desktop_;
 test::PrivateDisplay* RendererTest::display_ = nullptr;
 Display* RendererTest::x_ = nullptr;
 
@@ -154,6 +168,17 @@ TEST_F(RendererTest, TheDisplaySettingsAreThoseOfTheOpenDisplay) {
   ASSERT_TRUE(registry.OpenKey("Display\\Settings", false));
   EXPECT_EQ(registry.ReadString("Resolution"), "800,600");
   EXPECT_EQ(registry.ReadString("BitsPerPixel"), "32");
+}
+
+// The forms were designed light, whatever the desktop prefers for its own
+// windows (the theme is loaded once, and again only where it has to change).
+TEST_F(RendererTest, ADesktopsDarkPreferenceIsTurnedOff) {
+  gboolean dark = TRUE;
+  int blink = 0;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
+               "gtk-cursor-blink-time", &blink, nullptr);
+  ASSERT_EQ(blink, 1234) << "the desktop's settings were not read";
+  EXPECT_FALSE(dark);
 }
 
 TEST_F(RendererTest, ACaptionSetAfterShowingAppearsAndAShorterOneLeavesNoTrace) {
