@@ -15,7 +15,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
-# Tests run in parallel: one of them makes the prefix, the others wait.
+# Tests run in parallel: one of them makes the prefix and starts Wine's
+# services, the others wait.
+source "$(dirname "${BASH_SOURCE[0]}")/wine-services.bash"
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
@@ -23,9 +25,8 @@ if [[ ! -f $prefix/system.reg ]]; then
   "$wine" wineboot --init >/dev/null 2>&1
   wineserver -w
 fi
+start_wine_services "$wine" wineserver
 flock -u 9
 exec 9>&-
-source "$(dirname "${BASH_SOURCE[0]}")/wine-session.bash"
-start_wine_session "$wine" wineserver "$prefix.lock"
 
 exec "$wine" "$@"

@@ -16,6 +16,11 @@ read -ra environment <"$folder/ready"
 unset DISPLAY WAYLAND_DISPLAY
 # Wine's 32-bit loader; the kernel hands it to qemu-i386.
 export "${environment[@]}"
-source "$(dirname "${BASH_SOURCE[0]}")/wine-session.bash"
-start_wine_session /usr/lib/wine/wine /usr/lib/wine/wineserver "$folder/session.lock"
+# Tests run in parallel: one of them starts Wine's services, the others wait.
+source "$(dirname "${BASH_SOURCE[0]}")/wine-services.bash"
+exec 9>"$folder/session.lock"
+flock 9
+start_wine_services /usr/lib/wine/wine /usr/lib/wine/wineserver
+flock -u 9
+exec 9>&-
 exec /usr/lib/wine/wine "$@"
