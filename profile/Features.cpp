@@ -85,6 +85,12 @@ constexpr FeatureRow kFeatures[] = {
     {"avx_vnni", 7, 1, EAX, 4},       {"avx512_bf16", 7, 1, EAX, 5},
     {"fred", 7, 1, EAX, 17},          {"lam", 7, 1, EAX, 26},
     {"intel_ppin", 7, 1, EBX, 0},
+    // Leaves F and 10 (SDM "Intel Resource Director Technology Monitoring /
+    // Allocation Enumeration"; AMD implements both alike)
+    {"cqm_llc", 0xF, 0, EDX, 1},      {"cqm_occup_llc", 0xF, 1, EDX, 0},
+    {"cqm_mbm_total", 0xF, 1, EDX, 1}, {"cqm_mbm_local", 0xF, 1, EDX, 2},
+    {"cat_l3", 0x10, 0, EBX, 1},      {"cat_l2", 0x10, 0, EBX, 2},  {"mba", 0x10, 0, EBX, 3},
+    {"cdp_l3", 0x10, 1, ECX, 2},      {"cdp_l2", 0x10, 2, ECX, 2},
     // Leaf D subleaf 1 EAX (SDM "Processor Extended State Enumeration"); XFD
     // (4) has no name in Linux
     {"xsaveopt", 0xD, 1, EAX, 0},     {"xsavec", 0xD, 1, EAX, 1},   {"xgetbv1", 0xD, 1, EAX, 2},
@@ -123,6 +129,9 @@ constexpr FeatureRow kFeatures[] = {
     {"mba", 0x80000008, 0, EBX, 6},   {"wbnoinvd", 0x80000008, 0, EBX, 9},
     {"amd_ppin", 0x80000008, 0, EBX, 23}, {"virt_ssbd", 0x80000008, 0, EBX, 25},
     {"cppc", 0x80000008, 0, EBX, 27}, {"brs", 0x80000008, 0, EBX, 31},
+    // 80000022 EAX (APM E.4.20 "Extended Performance Monitoring and Debug")
+    {"perfmon_v2", 0x80000022, 0, EAX, 0}, {"amd_lbr_v2", 0x80000022, 0, EAX, 1},
+    {"amd_lbr_pmc_freeze", 0x80000022, 0, EAX, 2},
     // 8000000A EDX (APM E.4.9 "SVM Revision and Feature Identification")
     {"npt", 0x8000000A, 0, EDX, 0},   {"lbrv", 0x8000000A, 0, EDX, 1},
     {"svm_lock", 0x8000000A, 0, EDX, 2}, {"nrip_save", 0x8000000A, 0, EDX, 3},
@@ -182,6 +191,7 @@ std::vector<std::string> FeatureNames(const ProcessorAnswers& processor) {
     if (Reports(processor, row)) names.emplace_back(row.name);
   }
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 

@@ -18,18 +18,29 @@ bool Names(const ProcessorAnswers& processor, const std::string& name) {
   return std::binary_search(names.begin(), names.end(), name);
 }
 
-// FeatureNames lists each name once only because no name has two rows.
-TEST(FeatureTable, NamesEachBitOnceByOneName) {
-  std::set<std::string> names;
+// Each bit has one row; a name has two only where Linux sets it from either
+// of two bits, as mba (and one bit two names: invariant TSC).
+TEST(FeatureTable, HoldsEachBitOnce) {
   std::set<std::tuple<uint32_t, uint32_t, CpuidRegister, uint8_t>> bits;
+  std::multiset<std::string> names;
   for (const FeatureRow& row : FeatureTable()) {
-    EXPECT_TRUE(names.insert(row.name).second) << row.name;
     EXPECT_LT(row.bit, 32) << row.name;
-    // Invariant TSC is the one bit Linux gives two names.
+    names.insert(row.name);
     if (std::string(row.name) != "nonstop_tsc") {
       EXPECT_TRUE(bits.insert({row.leaf, row.subleaf, row.reg, row.bit}).second) << row.name;
     }
   }
+  for (const std::string& name : names) {
+    EXPECT_EQ(names.count(name), name == "mba" ? 2u : 1u) << name;
+  }
+}
+
+TEST(FeatureNames, NameABitLinuxNamesTwiceOnce) {
+  ProcessorAnswers processor = test::Synthetic("AuthenticAMD", 0x10, 0xA60F12);
+  processor.answers[{0x10, 0}] = {0, 1u << 3, 0, 0};
+  processor.answers[{0x80000000u, 0}] = {0x80000008u, 0, 0, 0};
+  processor.answers[{0x80000008u, 0}] = {0, 1u << 6, 0, 0};
+  EXPECT_EQ(FeatureNames(processor), std::vector<std::string>{"mba"});
 }
 
 // A leaf past the highest one a processor names answers what the processor

@@ -37,7 +37,7 @@ const Chip kChips[] = {
     {"cpuid-modern/intel-core-i9-12900k.txt", 0,
      {"avx2", "avx_vnni", "fma", "sha_ni", "gfni", "vaes", "serialize", "pconfig", "arch_lbr",
       "ibt", "hfi", "hwp_epp", "aperfmperf", "epb", "xsaves", "pcid", "movdir64b", "waitpkg",
-      "tme", "constant_tsc", "nonstop_tsc", "lahf_lm", "abm", "lm", "nx", "pdpe1gb"},
+      "tme", "constant_tsc", "nonstop_tsc", "lahf_lm", "abm", "lm", "nx", "pdpe1gb", "cat_l2"},
      {"avx512f", "amx_tile", "hle", "rtm", "sgx", "dca", "hypervisor", "syscall", "osxsave",
       "hybrid_cpu", "ospke"},
      3, "Golden Cove", "Alder Lake"},
@@ -54,12 +54,16 @@ const Chip kChips[] = {
      {"hle", "rtm", "sgx", "mpx", "intel_pt", "adx", "md_clear", "flush_l1d", "avx2"},
      {"sha_ni", "avx512f", "gfni", "fsrm"},
      3, "Skylake", "Skylake"},
-    // Family 19h model 61h: AVX-512 with BF16, no VP2INTERSECT.
+    // Family 19h model 61h: AVX-512 with BF16, no VP2INTERSECT; leaf F EDX 2 and
+    // F.1 EDX 7 (L3 monitoring), 10 EBX 2 and 10.1 ECX 4 (L3 allocation, CDP).
     {"cpuid-modern/amd-ryzen-5-7600x.txt", 0,
      {"avx512f", "avx512bw", "avx512vl", "avx512ifma", "avx512_bf16", "avx512_vpopcntdq",
       "avx512_vbmi2", "svm", "sse4a", "topoext", "perfctr_core", "mwaitx", "mmxext", "fxsr_opt",
-      "rdtscp", "syscall", "cqm", "rdt_a"},
-     {"avx512_vp2intersect", "avx_vnni", "3dnow", "fma4", "xop", "hypervisor"},
+      "rdtscp", "syscall", "cqm", "rdt_a", "cqm_llc", "cqm_mbm_local", "cat_l3", "cdp_l3", "mba",
+      "perfmon_v2", "amd_lbr_v2", "cpb", "hw_pstate", "rapl", "smca", "clzero", "rdpru", "cppc",
+      "npt", "avic", "x2avic", "vnmi", "v_spec_ctrl", "sme"},
+     {"avx512_vp2intersect", "avx_vnni", "3dnow", "fma4", "xop", "hypervisor", "amd_ppin",
+      "virt_ssbd", "amd_lbr_pmc_freeze", "sev", "cat_l2"},
      4, "Zen 4", "Raphael"},
     // Family 17h model 71h: no ERMS, no AVX-512.
     {"cpuid-modern/amd-ryzen-9-3900x.txt", 0,
@@ -69,7 +73,7 @@ const Chip kChips[] = {
     // Family 1Ah model 24h: 80000026 subleaf 0 EBX bits 31-28 say 0 here ...
     {"cpuid-modern/amd-ryzen-ai-9-hx-370.txt", 0,
      {"avx512_vp2intersect", "avx_vnni", "avx512_bf16", "movdiri", "movdir64b",
-      "bus_lock_detect", "tsc_adjust", "avx512f"},
+      "bus_lock_detect", "tsc_adjust", "avx512f", "amd_lbr_pmc_freeze"},
      {"amx_tile", "serialize"},
      4, "Zen 5", "Strix Point"},
     // ... and 1 on the compact cores.
