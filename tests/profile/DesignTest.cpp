@@ -75,6 +75,7 @@ TEST(IdentifyDesign, TellsProductsApartAsTheVendorsDo) {
 // A model the tables do not list, however near a known one, gets no name.
 TEST(IdentifyDesign, NamesNothingItDoesNotKnow) {
   const ProcessorAnswers unknown[] = {
+      ProcessorAnswers{},                               // no answers at all
       test::Synthetic("GenuineIntel", 0x20, 0xF06F1),   // 06_FFH
       test::Synthetic("GenuineIntel", 0x20, 0x906F1),   // 06_9FH, beside Coffee Lake
       test::Synthetic("AuthenticAMD", 0x10, 0xBF0FF1),  // 1Ah model FFh

@@ -47,6 +47,7 @@ TEST(FeatureNames, NameABitLinuxNamesTwiceOnce) {
 // repeats there (old Intel processors repeat their highest leaf; some answer
 // leaf 80000000 with unrelated data): none of it is a feature.
 TEST(FeatureNames, ReadNothingPastTheLeavesAProcessorAnswers) {
+  EXPECT_TRUE(FeatureNames(ProcessorAnswers{}).empty());
   ProcessorAnswers processor = test::Synthetic("GenuineIntel", 2, 0x66A);
   processor.answers[{7, 0}] = {kAllBits, kAllBits, kAllBits, kAllBits};
   processor.answers[{0xD, 1}] = {kAllBits, kAllBits, kAllBits, kAllBits};

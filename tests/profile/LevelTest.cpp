@@ -45,6 +45,7 @@ const Missing kMissing[] = {
 
 TEST(X86_64Level, IsTheLevelBelowTheFirstOneAMissingBitBelongsTo) {
   EXPECT_EQ(X86_64Level(EveryBit()), 4);
+  EXPECT_EQ(X86_64Level(ProcessorAnswers{}), std::nullopt);
   for (const Missing& missing : kMissing) {
     SCOPED_TRACE(missing.what);
     ProcessorAnswers processor = EveryBit();
