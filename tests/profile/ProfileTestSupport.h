@@ -1,0 +1,34 @@
+// What the tests of the profile room share: caches written briefly and
+// printed readably.
+#pragma once
+
+#include <ostream>
+
+#include "profile/Caches.h"
+#include "profile/Topology.h"
+
+namespace quarzel {
+
+inline void PrintTo(const CacheLevel& cache, std::ostream* out) {
+  static const char* const kTypes[] = {"D", "I", "U"};
+  *out << "L" << cache.level << kTypes[static_cast<int>(cache.type)] << " " << cache.sizeKb
+       << " KB, " << (cache.ways ? std::to_string(*cache.ways) + "-way" : "fully associative")
+       << ", " << cache.lineBytes << " B lines, " << cache.sets << " sets, shared by "
+       << cache.sharedBy << " x " << cache.instances;
+}
+
+namespace test {
+
+constexpr auto kData = CacheType::Data;
+constexpr auto kInstruction = CacheType::Instruction;
+constexpr auto kUnified = CacheType::Unified;
+
+// level, type, size KB, ways (0: fully associative), line bytes, sets, shared by, instances
+inline CacheLevel Cache(int level, CacheType type, uint32_t sizeKb, uint32_t ways,
+                        uint32_t lineBytes, uint32_t sets, uint32_t sharedBy, uint32_t instances) {
+  return {level,     type, sizeKb,   ways ? std::optional(ways) : std::nullopt,
+          lineBytes, sets, sharedBy, instances};
+}
+
+}  // namespace test
+}  // namespace quarzel
