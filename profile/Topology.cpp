@@ -133,12 +133,12 @@ Geometry GeometryOf(const CacheLevel& cache) {
 // The instance a processor's cache is: its sharers' APIC ids differ only in
 // the low bits the processor says may be shared (the nearest power of two of
 // its count); where it says nothing, L1 and L2 belong to a core and L3 to a
-// package. No cache is shared beyond a package.
+// package. The package's id in the instance keeps caches of different
+// packages apart, whatever they say of their sharers.
 Instance InstanceOf(const Placement& placement, const CacheLevel& cache) {
-  const unsigned stated = cache.sharedBy     ? CeilLog2(cache.sharedBy)
-                          : cache.level <= 2 ? placement.smtShift
-                                             : placement.packageShift;
-  const unsigned shift = std::min(stated, placement.packageShift);
+  const unsigned shift = cache.sharedBy     ? CeilLog2(cache.sharedBy)
+                         : cache.level <= 2 ? placement.smtShift
+                                            : placement.packageShift;
   return {GeometryOf(cache), placement.apicId >> placement.packageShift, shift,
           placement.apicId >> shift};
 }

@@ -2,7 +2,9 @@
 // printed readably.
 #pragma once
 
+#include <map>
 #include <ostream>
+#include <utility>
 
 #include "profile/Caches.h"
 #include "profile/Topology.h"
@@ -28,6 +30,11 @@ inline CacheLevel Cache(int level, CacheType type, uint32_t sizeKb, uint32_t way
                         uint32_t lineBytes, uint32_t sets, uint32_t sharedBy, uint32_t instances) {
   return {level,     type, sizeKb,   ways ? std::optional(ways) : std::nullopt,
           lineBytes, sets, sharedBy, instances};
+}
+
+// A processor answering `answers` (by leaf and subleaf) and zeros elsewhere.
+inline ProcessorAnswers Answering(std::map<CpuidQuestion, CpuidAnswer> answers) {
+  return {0, std::move(answers)};
 }
 
 }  // namespace test

@@ -161,6 +161,7 @@ struct Older {
   const char* file;
   const char* source;  // where the expected caches come from
   std::vector<CacheLevel> caches;
+  friend void PrintTo(const Older& older, std::ostream* out) { *out << older.file; }
 };
 
 class OlderRecordedMachine : public testing::TestWithParam<Older> {};
