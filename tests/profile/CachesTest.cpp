@@ -57,15 +57,14 @@ TEST(Leaf2, Descriptor49IsTheL3OnlyOfFamily0FModel06) {
 
 TEST(ExtendedLeaves, AssociativityCodesWithoutACacheAndFullAssociativity) {
   auto l2 = [](uint32_t ecx) {
-    return ProcessorCaches(Answering({{{0x80000000, 0}, {0x80000006, 0, 0, 0}},
-                                      {{0x80000006, 0}, {0, 0, ecx, 0}}}));
+    return ProcessorCaches(
+        Answering({{{0x80000000, 0}, {0x80000006, 0, 0, 0}}, {{0x80000006, 0}, {0, 0, ecx, 0}}}));
   };
   EXPECT_EQ(l2(0x02000140), std::vector<CacheLevel>{});  // code 0: no L2
   EXPECT_EQ(l2(0x02007140), std::vector<CacheLevel>{});  // code 7: reserved
   EXPECT_EQ(l2(0x02009140), std::vector<CacheLevel>{});  // code 9: described by 8000001Dh
   EXPECT_EQ(l2(0x0200F140), std::vector<CacheLevel>{Cache(2, kUnified, 512, 0, 64, 1, 0, 1)});
-  EXPECT_EQ(l2(0x0200E140),
-            std::vector<CacheLevel>{Cache(2, kUnified, 512, 128, 64, 64, 0, 1)});
+  EXPECT_EQ(l2(0x0200E140), std::vector<CacheLevel>{Cache(2, kUnified, 512, 128, 64, 64, 0, 1)});
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// What the tests of the profile room share: caches written briefly and
-// printed readably.
+// What the tests of the profile room share: the recorded machines, caches
+// written briefly and printed readably.
 #pragma once
 
 #include <map>
 #include <ostream>
 #include <utility>
 
+#include "platform/CpuidRecording.h"
 #include "profile/Caches.h"
 #include "profile/Topology.h"
+#include "support/Fixtures.h"
+#include "support/SectionedRecording.h"
 
 namespace quarzel {
 
@@ -30,6 +33,23 @@ inline CacheLevel Cache(int level, CacheType type, uint32_t sizeKb, uint32_t way
                         uint32_t lineBytes, uint32_t sets, uint32_t sharedBy, uint32_t instances) {
   return {level,     type, sizeKb,   ways ? std::optional(ways) : std::nullopt,
           lineBytes, sets, sharedBy, instances};
+}
+
+// tests/fixtures/cpuid-modern/<name>: every logical processor.
+inline MachineAnswers ModernRecording(const std::string& name) {
+  MachineAnswers machine = ReadSectionedRecording(FixturePath("cpuid-modern/" + name));
+  if (machine.empty()) ADD_FAILURE() << "no processor in " << name;
+  return machine;
+}
+
+// tests/fixtures/cpuid/<name>: its one processor.
+inline MachineAnswers OlderRecording(const std::string& name) {
+  ProcessorAnswers processor;
+  const CpuidRecording leaves = ReadCpuidRecording(FixturePath("cpuid/" + name));
+  for (const auto& [leaf, answer] : leaves.value_or(std::map<uint32_t, CpuidAnswer>{})) {
+    processor.answers.emplace(CpuidQuestion{leaf, 0}, answer);
+  }
+  return {processor};
 }
 
 // A processor answering `answers` (by leaf and subleaf) and zeros elsewhere.

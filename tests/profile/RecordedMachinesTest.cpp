@@ -8,7 +8,6 @@
 
 #include "ProfileTestSupport.h"
 #include "profile/Tsc.h"
-#include "support/SectionedRecording.h"
 
 namespace quarzel::test {
 namespace {

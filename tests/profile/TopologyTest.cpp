@@ -30,16 +30,15 @@ TEST(Topology, LevelsInAnyOrderAndNoCacheBeyondAPackage) {
     machine.push_back(Answering({
         {{0, 0}, kIntelLeaf0(0xB)},
         {{4, 0}, {0x0003C163, 0x03C0003F, 0x1FFF, 0}},  // 8 MB L3 for 256
-        {{0xB, 0}, {4, 8, 0x0200, apicId}},              // core level: shift 4
-        {{0xB, 1}, {1, 2, 0x0101, apicId}},              // SMT: shift 1
+        {{0xB, 0}, {4, 8, 0x0200, apicId}},             // core level: shift 4
+        {{0xB, 1}, {1, 2, 0x0101, apicId}},             // SMT: shift 1
     }));
   }
   const Topology topology = DescribeTopology(machine);
   EXPECT_EQ(topology.packages, 2u);
   EXPECT_EQ(topology.cores, 4u);
   EXPECT_EQ(topology.logicalProcessors, 8u);
-  EXPECT_EQ(topology.caches,
-            std::vector<CacheLevel>{Cache(3, kUnified, 8192, 16, 64, 8192, 4, 2)});
+  EXPECT_EQ(topology.caches, std::vector<CacheLevel>{Cache(3, kUnified, 8192, 16, 64, 8192, 4, 2)});
 }
 
 // A Pentium 4 with Hyper-Threading: leaf 1 reserves two ids a package, and
@@ -77,10 +76,9 @@ TEST(Topology, LegacyAmdCoresFromTheirCount) {
   const Topology topology = DescribeTopology(machine);
   EXPECT_EQ(topology.packages, 1u);
   EXPECT_EQ(topology.cores, 2u);
-  EXPECT_EQ(topology.caches,
-            (std::vector<CacheLevel>{Cache(1, kData, 64, 2, 64, 512, 1, 2),
-                                     Cache(1, kInstruction, 64, 2, 64, 512, 1, 2),
-                                     Cache(2, kUnified, 512, 16, 64, 512, 1, 2)}));
+  EXPECT_EQ(topology.caches, (std::vector<CacheLevel>{Cache(1, kData, 64, 2, 64, 512, 1, 2),
+                                                      Cache(1, kInstruction, 64, 2, 64, 512, 1, 2),
+                                                      Cache(2, kUnified, 512, 16, 64, 512, 1, 2)}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // TEMPORARY, until the project's reader of recordings reads every logical
-// processor: the recorded machines of tests/fixtures/cpuid-modern/ (a section
-// per logical processor, subleaves marked "[SL NN]") and of
-// tests/fixtures/cpuid/ (one processor) as MachineAnswers.
+// processor: a recorded machine in the sectioned layout of
+// tests/fixtures/cpuid-modern/ (a section per logical processor, subleaves
+// marked "[SL NN]") as MachineAnswers; an unreadable file or one without a
+// section reads as no processor.
 #pragma once
 
 #include <cstdio>
@@ -9,14 +10,12 @@
 #include <string>
 
 #include "platform/CpuidAnswers.h"
-#include "platform/CpuidRecording.h"
-#include "support/Fixtures.h"
 
 namespace quarzel::test {
 
-inline MachineAnswers ModernRecording(const std::string& name) {
+inline MachineAnswers ReadSectionedRecording(const std::string& path) {
   MachineAnswers machine;
-  std::ifstream in(FixturePath("cpuid-modern/" + name));
+  std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
     if (line.find("Logical CPU #") != std::string::npos) {
       machine.push_back({static_cast<uint32_t>(machine.size()), {}});
@@ -33,17 +32,7 @@ inline MachineAnswers ModernRecording(const std::string& name) {
     }
     machine.back().answers.emplace(question, a);  // the first answer wins
   }
-  if (machine.empty()) ADD_FAILURE() << "no processor in " << name;
   return machine;
-}
-
-inline MachineAnswers OlderRecording(const std::string& name) {
-  ProcessorAnswers processor;
-  const CpuidRecording leaves = ReadCpuidRecording(FixturePath("cpuid/" + name));
-  for (const auto& [leaf, answer] : leaves.value_or(std::map<uint32_t, CpuidAnswer>{})) {
-    processor.answers.emplace(CpuidQuestion{leaf, 0}, answer);
-  }
-  return {processor};
 }
 
 }  // namespace quarzel::test
