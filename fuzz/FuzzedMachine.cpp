@@ -41,8 +41,8 @@ MachineAnswers DecodeMachine(const uint8_t* data, size_t size) {
     const uint8_t* answer = data + at;
     const CpuidAnswer registers{Word(answer + 3), Word(answer + 7), Word(answer + 11),
                                 Word(answer + 15)};
-    machine[answer[0] % machine.size()].answers.emplace(
-        CpuidQuestion{LeafOf(answer[1]), answer[2]}, registers);
+    machine[answer[0] % machine.size()].answers.emplace(CpuidQuestion{LeafOf(answer[1]), answer[2]},
+                                                        registers);
   }
   return machine;
 }

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     const std::string input = quarzel::fuzz::EncodeMachine(machine);
     // The harness must read back as many processors as were recorded.
     const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
-    if (machine.empty() || quarzel::fuzz::DecodeMachine(bytes, input.size()).size() !=
-                               machine.size()) {
+    if (machine.empty() ||
+        quarzel::fuzz::DecodeMachine(bytes, input.size()).size() != machine.size()) {
       std::fprintf(stderr, "%s: %s does not read back as recorded\n", argv[0], argv[i]);
       return 1;
     }
