@@ -1,8 +1,10 @@
-// The decoders of today's processors on arbitrary machines: caches, topology
-// and the stated counter frequency, for any number of logical processors
+// The decoders of today's processors on arbitrary machines: feature names,
+// x86-64 level, core design, caches, topology and the stated counter
+// frequency, for any number of logical processors
 // (none too) answering anything (absurd geometries, leaves without end,
 // levels in any order). Never a crash, a hang or an overflow, and the counts
 // agree with each other. The input is described in fuzz/FuzzedMachine.h.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,9 @@
 
 #include "fuzz/FuzzedMachine.h"
 #include "profile/Caches.h"
+#include "profile/Design.h"
+#include "profile/Features.h"
+#include "profile/Level.h"
 #include "profile/Topology.h"
 #include "profile/Tsc.h"
 
@@ -63,6 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (caches.size() > kMaxCacheSubleaves + 4) Fail("more caches than the leaves may give");
     for (CacheLevel& cache : caches) cache.sharedBy = cache.instances = 1;
     CheckCaches(caches, 1);
+    const std::vector<std::string> names = FeatureNames(processor);
+    if (!std::is_sorted(names.begin(), names.end()) ||
+        std::adjacent_find(names.begin(), names.end()) != names.end()) {
+      Fail("feature names not sorted, or one named twice");
+    }
+    const std::optional<int> level = X86_64Level(processor);
+    if (level && (*level < 1 || *level > 4)) Fail("an x86-64 level beyond 1 to 4");
+    const CoreDesign design = IdentifyDesign(processor);
+    if ((design.microarchitecture && design.microarchitecture->empty()) ||
+        (design.codename && design.codename->empty())) {
+      Fail("a design named by an empty name");
+    }
     const std::optional<double> mhz = StatedTscMhz(processor);
     if (mhz && !(std::isfinite(*mhz) && *mhz > 0)) Fail("a counter frequency of no value");
   }

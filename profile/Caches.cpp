@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <span>
+#include <string_view>
 
+#include "profile/Identity.h"
 #include "profile/Leaves.h"
 
 namespace quarzel {
@@ -172,13 +173,6 @@ constexpr DescriptorRow kDescriptors[] = {
 };
 // clang-format on
 
-// Family 0Fh model 06h, the Xeon MP whose descriptor 49h is its L3.
-bool IsXeonMpF6(const ProcessorAnswers& processor) {
-  const uint32_t signature = processor.Ask(1).EAX;
-  return Bits(signature, 8, 4) == 0xF && Bits(signature, 20, 8) == 0 &&
-         Bits(signature, 4, 4) == 6 && Bits(signature, 16, 4) == 0;
-}
-
 const DescriptorRow* FindDescriptor(uint8_t descriptor, bool xeonMpF6) {
   for (const DescriptorRow& row : kDescriptors) {
     if (row.descriptor == descriptor && (!row.xeonMpOnly || xeonMpF6)) return &row;
@@ -187,9 +181,11 @@ const DescriptorRow* FindDescriptor(uint8_t descriptor, bool xeonMpF6) {
 }
 
 std::vector<CacheLevel> Leaf2Caches(const ProcessorAnswers& processor) {
-  if (!HasVendor(processor, "GenuineIntel")) return {};
+  if (VendorIdOf(processor) != "GenuineIntel") return {};
   const CpuidAnswer answer = SupportedAnswer(processor, 2);
-  const bool xeonMpF6 = IsXeonMpF6(processor);
+  const Signature signature = SignatureOf(processor);
+  // Family 0Fh model 06h, the Xeon MP whose descriptor 49h is its L3.
+  const bool xeonMpF6 = signature.family == 0xF && signature.model == 6;
   std::vector<CacheLevel> caches;
   std::vector<uint8_t> seen;
   const uint32_t registers[] = {answer.EAX, answer.EBX, answer.ECX, answer.EDX};
@@ -253,15 +249,13 @@ constexpr L2SizeCorrection kL2SizeCorrections[] = {
     {"AuthenticAMD", 6, 3, 64},
 };
 
-uint32_t Family(const ProcessorAnswers& processor) { return Bits(processor.Ask(1).EAX, 8, 4); }
-uint32_t Model(const ProcessorAnswers& processor) { return Bits(processor.Ask(1).EAX, 4, 4); }
-
 // The VIA C3 "Samuel 2" and "Ezra" (family 6, models 7 and 8) give their L2
 // in 80000006h in the layout of the L1 leaf (size in ECX bits 31-24, ways in
 // 23-16), as VIA's data sheets for them say.
 bool HasL2InL1Layout(const ProcessorAnswers& processor) {
-  return HasVendor(processor, "CentaurHauls") && Family(processor) == 6 &&
-         (Model(processor) == 7 || Model(processor) == 8);
+  const Signature signature = SignatureOf(processor);
+  return VendorIdOf(processor) == "CentaurHauls" && signature.family == 6 &&
+         (signature.model == 7 || signature.model == 8);
 }
 
 // An L1 register of 80000005h: size KB in bits 31-24, ways in 23-16 (FFh
@@ -293,8 +287,9 @@ std::optional<CacheLevel> L2Layout(int level, uint32_t reg, unsigned sizeBit, ui
 
 uint32_t CorrectedL2Kb(const ProcessorAnswers& processor) {
   for (const L2SizeCorrection& row : kL2SizeCorrections) {
-    if (HasVendor(processor, row.vendor) && Family(processor) == row.family &&
-        Model(processor) == row.model) {
+    const Signature signature = SignatureOf(processor);
+    if (VendorIdOf(processor) == row.vendor && signature.family == row.family &&
+        signature.model == row.model) {
       return row.sizeKb;
     }
   }

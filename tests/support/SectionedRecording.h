@@ -1,8 +1,8 @@
 // TEMPORARY, until the project's reader of recordings reads every logical
 // processor: a recorded machine in the sectioned layout of
 // tests/fixtures/cpuid-modern/ (a section per logical processor, subleaves
-// marked "[SL NN]") as MachineAnswers; an unreadable file or one without a
-// section reads as no processor.
+// marked "[SL NN]") as MachineAnswers; a file without sections is one
+// processor, and an unreadable one none.
 #pragma once
 
 #include <cstdio>
@@ -23,10 +23,11 @@ inline MachineAnswers ReadSectionedRecording(const std::string& path) {
     }
     CpuidQuestion question;
     CpuidAnswer a;
-    if (machine.empty() || std::sscanf(line.c_str(), "CPUID %x: %x-%x-%x-%x", &question.leaf,
-                                       &a.EAX, &a.EBX, &a.ECX, &a.EDX) != 5) {
+    if (std::sscanf(line.c_str(), "CPUID %x: %x-%x-%x-%x", &question.leaf, &a.EAX, &a.EBX, &a.ECX,
+                    &a.EDX) != 5) {
       continue;
     }
+    if (machine.empty()) machine.emplace_back();
     if (const auto marker = line.find("[SL "); marker != std::string::npos) {
       question.subleaf = std::stoul(line.substr(marker + 4), nullptr, 16);
     }
