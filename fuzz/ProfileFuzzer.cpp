@@ -1,8 +1,10 @@
-// The decoders of today's processors on arbitrary machines: caches, topology
-// and the stated counter frequency, for any number of logical processors
+// The decoders of today's processors on arbitrary machines: caches, topology,
+// the stated counter frequency, feature names, x86-64 level and core design,
+// for any number of logical processors
 // (none too) answering anything (absurd geometries, leaves without end,
 // levels in any order). Never a crash, a hang or an overflow, and the counts
 // agree with each other. The input is described in fuzz/FuzzedMachine.h.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,9 @@
 
 #include "fuzz/FuzzedMachine.h"
 #include "profile/Caches.h"
+#include "profile/Design.h"
+#include "profile/Features.h"
+#include "profile/Level.h"
 #include "profile/Topology.h"
 #include "profile/Tsc.h"
 
@@ -65,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckCaches(caches, 1);
     const std::optional<double> mhz = StatedTscMhz(processor);
     if (mhz && !(std::isfinite(*mhz) && *mhz > 0)) Fail("a counter frequency of no value");
+    const std::vector<std::string> names = FeatureNames(processor);
+    if (!std::is_sorted(names.begin(), names.end()) ||
+        std::adjacent_find(names.begin(), names.end()) != names.end()) {
+      Fail("feature names out of order or repeated");
+    }
+    const std::optional<int> level = X86_64Level(processor);
+    if (level && (*level < 1 || *level > 4)) Fail("a level the psABI does not define");
+    IdentifyDesign(processor);
   }
   CheckTopology(machine, DescribeTopology(machine));
   return 0;

@@ -104,6 +104,8 @@ constexpr KindRow kKinds[] = {
 };
 // clang-format on
 
+}  // namespace
+
 CoreKind KindOf(const ProcessorAnswers& processor) {
   for (const KindRow& row : kKinds) {
     if (HasLeaf(processor, row.leaf) &&
@@ -113,6 +115,8 @@ CoreKind KindOf(const ProcessorAnswers& processor) {
   }
   return CoreKind::General;
 }
+
+namespace {
 
 struct Processor {
   Placement placement;
