@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "profile/Identity.h"
+#include "profile/Leaves.h"
+#include "profile/Topology.h"
 
 namespace quarzel {
 
@@ -36,9 +38,6 @@ constexpr MakerRow kMakers[] = {
     {"GenuineTMx86", Maker::Transmeta}, {"TransmetaCPU", Maker::Transmeta},
 };
 
-// The kind of core that answers, as the processor itself says it.
-enum class Kind { Any, Performance, Efficiency };
-
 struct Range {
   constexpr Range(uint32_t only) : from(only), to(only) {}
   constexpr Range(uint32_t first, uint32_t last) : from(first), to(last) {}
@@ -49,7 +48,7 @@ struct Range {
 constexpr Range kAll{0, 0xFFFFFFFFu};
 
 // A row: which processors it names (maker, family, models, steppings, kind of
-// core, a text the brand string holds), and the names; nullptr leaves a name
+// core (General: any), a text the brand string holds), and the names; nullptr leaves a name
 // unknown. Rows are tried in order, the first that matches wins, so a model
 // whose names depend on stepping, brand or core kind lists those rows first
 // and ends with a row for the rest.
@@ -58,7 +57,7 @@ struct DesignRow {
   uint32_t family;
   Range models;
   Range steppings;
-  Kind kind;
+  CoreKind kind;
   const char* brand;
   const char* microarchitecture;
   const char* codename;
@@ -66,9 +65,9 @@ struct DesignRow {
 
 constexpr Maker Intel = Maker::Intel;
 constexpr Maker AMD = Maker::AMD;
-constexpr Kind Any = Kind::Any;
-constexpr Kind P = Kind::Performance;
-constexpr Kind E = Kind::Efficiency;
+constexpr CoreKind Any = CoreKind::General;
+constexpr CoreKind P = CoreKind::Performance;
+constexpr CoreKind E = CoreKind::Efficiency;
 
 // Intel: family 6 and 15 by the SDM vol. 4's table 2-1 (the processors of each
 // DisplayFamily_DisplayModel) and the processors' specification updates for
@@ -377,39 +376,10 @@ constexpr DesignRow kDesigns[] = {
 // clang-format on
 
 Maker MakerOf(const ProcessorAnswers& processor) {
-  const std::string vendor = VendorIdOf(processor);
   for (const MakerRow& row : kMakers) {
-    if (vendor == row.vendorId) return row.maker;
+    if (HasVendor(processor, row.vendorId)) return row.maker;
   }
   return Maker::Unknown;
-}
-
-// Intel leaf 1A EAX bits 31-24: 20h an Atom (efficiency) core, 40h a Core
-// (performance) one. AMD 80000026, the subleaf of the core level (level type
-// 1 in ECX bits 15-8): EBX bits 31-28 the core type (0 performance, 1
-// efficiency), meaningful where EAX bit 30 says the cores are of more than
-// one kind.
-Kind KindOf(const ProcessorAnswers& processor, Maker maker) {
-  if (maker == Maker::Intel && Answers(processor, 0x1A)) {
-    switch (processor.Ask(0x1A).EAX >> 24) {
-      case 0x20:
-        return Kind::Efficiency;
-      case 0x40:
-        return Kind::Performance;
-    }
-  }
-  if (maker == Maker::AMD && Answers(processor, 0x80000026u)) {
-    const CpuidAnswer core = processor.Ask(0x80000026u, 0);
-    if ((core.ECX >> 8 & 0xFFu) == 1 && (core.EAX >> 30 & 1u) != 0) {
-      switch (core.EBX >> 28) {
-        case 0:
-          return Kind::Performance;
-        case 1:
-          return Kind::Efficiency;
-      }
-    }
-  }
-  return Kind::Any;
 }
 
 }  // namespace
@@ -417,11 +387,12 @@ Kind KindOf(const ProcessorAnswers& processor, Maker maker) {
 CoreDesign IdentifyDesign(const ProcessorAnswers& processor) {
   const Maker maker = MakerOf(processor);
   const Signature signature = SignatureOf(processor);
-  const Kind kind = KindOf(processor, maker);
+  const CoreKind kind = KindOf(processor);
   const std::string brand = BrandStringOf(processor);
   for (const DesignRow& row : kDesigns) {
     if (row.maker == maker && row.family == signature.family && row.models.Holds(signature.model) &&
-        row.steppings.Holds(signature.stepping) && (row.kind == Kind::Any || row.kind == kind) &&
+        row.steppings.Holds(signature.stepping) &&
+        (row.kind == CoreKind::General || row.kind == kind) &&
         (row.brand == nullptr || brand.find(row.brand) != std::string::npos)) {
       CoreDesign design;
       if (row.microarchitecture) design.microarchitecture = row.microarchitecture;

@@ -1,5 +1,7 @@
 #include "profile/Identity.h"
 
+#include "profile/Leaves.h"
+
 namespace quarzel {
 
 namespace {
@@ -9,15 +11,6 @@ void AppendRegister(std::string& text, uint32_t value) {
 }
 
 }  // namespace
-
-std::string VendorIdOf(const ProcessorAnswers& processor) {
-  const CpuidAnswer leaf0 = processor.Ask(0);
-  std::string id;
-  AppendRegister(id, leaf0.EBX);
-  AppendRegister(id, leaf0.EDX);
-  AppendRegister(id, leaf0.ECX);
-  return id;
-}
 
 Signature SignatureOf(const ProcessorAnswers& processor) {
   const uint32_t eax = processor.Ask(1).EAX;
@@ -30,16 +23,9 @@ Signature SignatureOf(const ProcessorAnswers& processor) {
   return signature;
 }
 
-bool Answers(const ProcessorAnswers& processor, uint32_t leaf) {
-  const uint32_t range = leaf & 0xFFFF0000u;
-  const uint32_t highest = processor.Ask(range).EAX;
-  if (range != 0 && (highest & 0xFFFF0000u) != range) return false;
-  return leaf <= highest;
-}
-
 std::string BrandStringOf(const ProcessorAnswers& processor) {
   std::string brand;
-  if (!Answers(processor, 0x80000004u)) return brand;
+  if (!HasLeaf(processor, 0x80000004u)) return brand;
   for (uint32_t leaf = 0x80000002u; leaf <= 0x80000004u; ++leaf) {
     const CpuidAnswer answer = processor.Ask(leaf);
     for (const uint32_t value : {answer.EAX, answer.EBX, answer.ECX, answer.EDX}) {

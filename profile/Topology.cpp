@@ -107,6 +107,8 @@ constexpr KindRow kKinds[] = {
 };
 // clang-format on
 
+}  // namespace
+
 CoreKind KindOf(const ProcessorAnswers& processor) {
   for (const KindRow& row : kKinds) {
     if (Answers(processor, row.leaf) &&
@@ -116,6 +118,8 @@ CoreKind KindOf(const ProcessorAnswers& processor) {
   }
   return CoreKind::General;
 }
+
+namespace {
 
 struct Processor {
   Placement placement;

@@ -15,6 +15,10 @@ namespace quarzel {
 
 enum class CoreKind { General, Performance, Efficiency };
 
+// The kind of core a logical processor is, as its leaf 1Ah (Intel) or
+// 80000026h (AMD) says; General where it says nothing.
+CoreKind KindOf(const ProcessorAnswers& processor);
+
 struct CoreType {
   CoreKind kind = CoreKind::General;
   uint32_t cores = 0;

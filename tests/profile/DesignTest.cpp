@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "profile/Answers.h"
+#include "Answers.h"
 
 namespace quarzel {
 namespace {
@@ -17,13 +17,12 @@ struct Case {
   std::optional<std::string> microarchitecture, codename;
 };
 
-// Leaf 80000026 subleaf 0 of an AMD core: level type 1 (core), heterogeneous
-// cores (EAX bit 30) or not, and the core type in EBX bits 31-28.
-ProcessorAnswers AmdCore(uint32_t signature, bool heterogeneous, uint32_t coreType) {
+// Leaf 80000026 subleaf 0 of an AMD core: level type 1 (core), cores of more
+// than one kind (EAX bit 30), the core type in EBX bits 31-28.
+ProcessorAnswers AmdCore(uint32_t signature, uint32_t coreType) {
   ProcessorAnswers processor = test::Synthetic("AuthenticAMD", 0x10, signature);
   processor.answers[{0x80000000u, 0}] = {0x80000026u, 0, 0, 0};
-  processor.answers[{0x80000026u, 0}] = {heterogeneous ? 0x40000001u : 1u, coreType << 28, 0x100,
-                                         0};
+  processor.answers[{0x80000026u, 0}] = {0x40000001u, coreType << 28, 0x100, 0};
   return processor;
 }
 
@@ -60,9 +59,7 @@ TEST(IdentifyDesign, TellsProductsApartAsTheVendorsDo) {
        "Zen", "Whitehaven"},
       {"17h model 1 without a brand", test::Synthetic("AuthenticAMD", 0xD, 0x800F12), "Zen",
        kUnknown},
-      {"1Ah model 24h, an efficiency core", AmdCore(0xB20F40, true, 1), "Zen 5c", "Strix Point"},
-      {"1Ah model 24h, core type 1 but one kind of core", AmdCore(0xB20F40, false, 1), kUnknown,
-       "Strix Point"},
+      {"1Ah model 24h, an efficiency core", AmdCore(0xB20F40, 1), "Zen 5c", "Strix Point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

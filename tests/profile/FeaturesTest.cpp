@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "profile/Answers.h"
+#include "Answers.h"
 
 namespace quarzel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "profile/Answers.h"
+#include "Answers.h"
 
 namespace quarzel {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ProfileTestSupport.h"
 #include "profile/Design.h"
 #include "profile/Features.h"
 #include "profile/Level.h"
-#include "support/TemporarySectionedReader.h"
 
 namespace quarzel {
 namespace {
@@ -127,7 +127,13 @@ class RecordedProcessor : public ::testing::TestWithParam<Chip> {};
 
 TEST_P(RecordedProcessor, ReportsItsFacts) {
   const Chip& chip = GetParam();
-  const ProcessorAnswers answers = test::TemporaryProcessorOf(chip.dump, chip.section);
+  const std::string dump = chip.dump;
+  const std::string modern = "cpuid-modern/";
+  const MachineAnswers machine = dump.rfind(modern, 0) == 0
+                                     ? test::ModernRecording(dump.substr(modern.size()))
+                                     : test::OlderRecording(dump.substr(dump.find('/') + 1));
+  ASSERT_GT(machine.size(), static_cast<size_t>(chip.section));
+  const ProcessorAnswers& answers = machine[chip.section];
   const std::vector<std::string> names = FeatureNames(answers);
   for (const std::string& name : chip.present) {
     EXPECT_TRUE(std::binary_search(names.begin(), names.end(), name)) << name;
