@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "fuzz/FuzzedMachine.h"
-#include "support/SectionedRecording.h"
+#include "platform/CpuidRecording.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[argc - 1];
   for (int i = 1; i < argc - 1; ++i) {
-    const quarzel::MachineAnswers machine = quarzel::test::ReadSectionedRecording(argv[i]);
+    const quarzel::MachineAnswers machine =
+        quarzel::ReadCpuidRecording(argv[i]).value_or(quarzel::MachineAnswers{});
     const std::string input = quarzel::fuzz::EncodeMachine(machine);
     // The harness must read back as many processors as were recorded.
     const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());

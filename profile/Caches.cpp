@@ -181,7 +181,7 @@ const DescriptorRow* FindDescriptor(uint8_t descriptor, bool xeonMpF6) {
 }
 
 std::vector<CacheLevel> Leaf2Caches(const ProcessorAnswers& processor) {
-  if (VendorIdOf(processor) != "GenuineIntel") return {};
+  if (!HasVendor(processor, "GenuineIntel")) return {};
   const CpuidAnswer answer = SupportedAnswer(processor, 2);
   const Signature signature = SignatureOf(processor);
   // Family 0Fh model 06h, the Xeon MP whose descriptor 49h is its L3.
@@ -254,7 +254,7 @@ constexpr L2SizeCorrection kL2SizeCorrections[] = {
 // 23-16), as VIA's data sheets for them say.
 bool HasL2InL1Layout(const ProcessorAnswers& processor) {
   const Signature signature = SignatureOf(processor);
-  return VendorIdOf(processor) == "CentaurHauls" && signature.family == 6 &&
+  return HasVendor(processor, "CentaurHauls") && signature.family == 6 &&
          (signature.model == 7 || signature.model == 8);
 }
 
@@ -288,7 +288,7 @@ std::optional<CacheLevel> L2Layout(int level, uint32_t reg, unsigned sizeBit, ui
 uint32_t CorrectedL2Kb(const ProcessorAnswers& processor) {
   for (const L2SizeCorrection& row : kL2SizeCorrections) {
     const Signature signature = SignatureOf(processor);
-    if (VendorIdOf(processor) == row.vendor && signature.family == row.family &&
+    if (HasVendor(processor, row.vendor) && signature.family == row.family &&
         signature.model == row.model) {
       return row.sizeKb;
     }

@@ -1,17 +1,26 @@
-// Reading the fields of one logical processor's answers.
+// Reading one logical processor's answers as the manuals say to: a leaf
+// above the highest one its range states (leaf 0, 40000000h, 80000000h) is
+// not there, whatever a recording holds for it (processors answer such
+// questions with some other leaf's data).
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/CpuidAnswers.h"
 
 namespace quarzel {
 
-// The answer to (leaf, subleaf) where the processor answers that leaf (see
-// Answers in profile/Identity.h), zeros elsewhere. The hypervisor's leaves
-// 40000000h on count only where leaf 1 says a hypervisor runs (ECX bit 31):
-// on bare metal they answer as another leaf does.
+// The answer to (leaf, subleaf), or zeros when the leaf is above its range's
+// highest. The hypervisor's range counts only where leaf 1 says a hypervisor
+// runs (ECX bit 31): on bare metal those leaves answer as another leaf does.
 CpuidAnswer SupportedAnswer(const ProcessorAnswers& processor, uint32_t leaf, uint32_t subleaf = 0);
+
+// Whether `leaf` is within its range's highest (as SupportedAnswer reads it).
+bool HasLeaf(const ProcessorAnswers& processor, uint32_t leaf);
+
+// Whether leaf 0 spells `vendor` ("GenuineIntel", "AuthenticAMD", ...).
+bool HasVendor(const ProcessorAnswers& processor, std::string_view vendor);
 
 // Bits [first + width - 1 : first] of `value`.
 constexpr uint32_t Bits(uint32_t value, unsigned first, unsigned width) {

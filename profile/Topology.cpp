@@ -59,8 +59,7 @@ Placement LegacyTopology(const ProcessorAnswers& processor) {
   const CpuidAnswer leaf1 = processor.Ask(1);
   const uint32_t logical = Bits(leaf1.EDX, 28, 1) ? std::max(Bits(leaf1.EBX, 16, 8), 1u) : 1;
   Placement placement{Bits(leaf1.EBX, 24, 8), 0, CeilLog2(logical)};
-  const std::string vendor = VendorIdOf(processor);
-  if (vendor == "AuthenticAMD" || vendor == "HygonGenuine") {
+  if (HasVendor(processor, "AuthenticAMD") || HasVendor(processor, "HygonGenuine")) {
     const uint32_t sizes = SupportedAnswer(processor, 0x80000008).ECX;
     const unsigned idSize = Bits(sizes, 12, 4);
     placement.packageShift =
@@ -111,7 +110,7 @@ constexpr KindRow kKinds[] = {
 
 CoreKind KindOf(const ProcessorAnswers& processor) {
   for (const KindRow& row : kKinds) {
-    if (Answers(processor, row.leaf) &&
+    if (HasLeaf(processor, row.leaf) &&
         Bits(processor.Ask(row.leaf).*row.reg, row.first, row.width) == row.value) {
       return row.kind;
     }
