@@ -1,6 +1,5 @@
 #include "profile/Leaves.h"
 
-
 namespace quarzel {
 
 namespace {
