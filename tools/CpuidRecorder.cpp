@@ -274,8 +274,9 @@ std::string RecordingText(const CpuidRecord& record, const std::string& recorded
     return text + "# no CPUID: this processor cannot execute the instruction\n";
   }
   text += IdentityComment(record.processors->front());
-  text += "# " + Plural(record.processors->size(), "logical processor", "logical processors") +
-          " recorded, each in its own section\n";
+  const size_t count = record.processors->size();
+  text += "# " + Plural(count, "logical processor", "logical processors") + " recorded" +
+          (count > 1 ? ", each in its own section\n" : "\n");
   for (const std::string& note : record.notes) text += "# " + note + "\n";
   for (const ProcessorAnswers& processor : *record.processors) text += SectionText(processor);
   return text;
