@@ -7,7 +7,8 @@
 #   startup    the whole start-up on arbitrary processors
 #   command_line  quarzel-report's command line on arbitrary arguments
 # The corpora grow in build/clang/corpus/<harness>, seeded from the recorded
-# processors in tests/fixtures/cpuid; a finding is written to
+# processors in tests/fixtures/cpuid (and, for the recording loader, the
+# sectioned ones in tests/fixtures/cpuid-modern); a finding is written to
 # build/clang/findings/ and ends the script with status 1. Full logs are in
 # build/clang/<harness>.log.
 # Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]
@@ -28,7 +29,7 @@ build=build/clang
 fixtures=(tests/fixtures/cpuid/*.txt)
 mkdir -p "$build/corpus/recording" "$build/corpus/startup" "$build/corpus/command_line" \
   "$build/findings"
-cp "${fixtures[@]}" "$build/corpus/recording/"
+cp "${fixtures[@]}" tests/fixtures/cpuid-modern/*.txt "$build/corpus/recording/"
 "$build/fuzz/fuzz_startup_seeds" "${fixtures[@]}" "$build/corpus/startup"
 
 # The harnesses run side by side, as many at a time as there are cores, and
