@@ -95,8 +95,9 @@ class ProcessorRecorder {
 
   void Record() {
     RecordRange("standard", CPUID_STD_MAXLEVEL, GetMaxStdLevel());
-    if (processor_.Ask(CPUID_STD_MAXLEVEL).EAX >= 1 &&
-        (processor_.Ask(CPUID_STD_SIGNATURE).ECX & kHypervisorPresentBit) != 0) {
+    // Leaf 1 is recorded by now; without it, it answers zeros: no hypervisor.
+    const bool hypervisor = (processor_.Ask(CPUID_STD_SIGNATURE).ECX & kHypervisorPresentBit) != 0;
+    if (hypervisor) {
       const uint32_t highest = CurrentMachine().Cpuid(kHypervisorLeaf).EAX;
       // A hypervisor's range stays below 0x40000100; anything else says no more.
       RecordRange("hypervisor", kHypervisorLeaf,

@@ -100,31 +100,28 @@ TEST(HostRecording, HasASectionForEveryLogicalProcessorTheProgramMayRunOn) {
   EXPECT_EQ(apicIds.size(), read->size());
 }
 
-// With the thread kept to one processor (as taskset -c does), that one is
-// recorded and every other is counted, in the file and on standard error;
-// then the thread may run everywhere again, also after work that failed.
-TEST(HostRecording, ARestrictedAffinityRecordsWhatItMayAndTellsWhatItSkipped) {
+// Work run on one logical processor runs there (it reads that processor's
+// APIC id, as the recording of every processor has it), and afterwards the
+// thread may run where it could before, also after work that failed. (A
+// restricted affinity, as taskset -c sets it: restricted-affinity.sh.)
+TEST(HostRecording, WorkOnOneProcessorRunsThereAndTheAffinityComesBack) {
   if (test::Emulated()) GTEST_SKIP() << "the emulator's processor is not this machine's";
   Machine& host = TheHostMachine();
   const LogicalProcessors before = host.ListLogicalProcessors();
-  if (before.usable.size() < 2)
-    GTEST_SKIP() << "this machine lets the program run on one processor";
-  const uint32_t chosen = before.usable[1];
-  test::ToolRun recorded;
-  ASSERT_TRUE(host.RunOnProcessor(chosen, [&] { recorded = test::RunTool({"--record", "-"}); }));
-  ASSERT_EQ(recorded.exitCode, kExitReported) << recorded.err;
-  EXPECT_EQ(SectionNumbers(recorded.out), std::vector<uint32_t>{chosen});
-  const size_t skipped = before.skipped + before.usable.size() - 1;
-  const std::string note =
-      std::to_string(skipped) +
-      (skipped == 1 ? " logical processor is" : " logical processors are") +
-      " not recorded: the program may not run there (its affinity, a cpuset, or offline)";
-  EXPECT_EQ(recorded.err, "quarzel-report: " + note + "\n");
-  EXPECT_NE(recorded.out.find("\n# " + note + "\n"), std::string::npos) << recorded.out;
-  EXPECT_EQ(host.ListLogicalProcessors().usable, before.usable);
-
-  EXPECT_THROW(host.RunOnProcessor(chosen, [] { throw std::runtime_error("failed"); }),
-               std::runtime_error);
+  ASSERT_FALSE(before.usable.empty());
+  const test::ToolRun recorded = test::RunTool({"--record", "-"});
+  std::istringstream in(recorded.out);
+  const CpuidRecording all = ParseCpuidRecording(in, "recording");
+  ASSERT_TRUE(all.has_value());
+  for (const ProcessorAnswers& processor : *all) {
+    uint32_t apicId = 0;
+    ASSERT_TRUE(host.RunOnProcessor(processor.number, [&] { apicId = host.Cpuid(1).EBX >> 24; }));
+    EXPECT_EQ(apicId, processor.Ask(1).EBX >> 24) << processor.number;
+    EXPECT_EQ(host.ListLogicalProcessors().usable, before.usable);
+  }
+  EXPECT_THROW(
+      host.RunOnProcessor(before.usable.back(), [] { throw std::runtime_error("failed"); }),
+      std::runtime_error);
   EXPECT_EQ(host.ListLogicalProcessors().usable, before.usable);
 }
 
