@@ -1,20 +1,25 @@
-// The recording loader on arbitrary bytes. A file either loads whole, every
-// line of it as that line alone would load, or is refused at its first line
-// that alone would be refused, or that holds the first leaf past the bound,
-// with an error naming the file and that line. Never a crash, a hang or part
-// of a table.
+// The recording loader on arbitrary bytes. A file either loads whole, as its
+// lines each read alone say (an answer, a section header, or nothing), or is
+// refused at its first line that alone would be refused, or that holds the
+// first answer or processor past a bound, with an error naming the file and
+// that line. Never a crash, a hang or part of a table.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CpuidRecording.h"
 
 namespace {
 
+using quarzel::CpuidAnswer;
+using quarzel::CpuidQuestion;
 using quarzel::CpuidRecording;
+using quarzel::MachineAnswers;
 using quarzel::ParseCpuidRecording;
 using quarzel::RecordingError;
 
@@ -34,36 +39,99 @@ std::vector<std::string> Lines(const std::string& bytes) {
   return lines;
 }
 
-// Line `number` alone: its leaf, nullopt for a blank line; the error
-// message when it is refused.
-struct OneLine {
-  CpuidRecording leaf;
+// What line `number` does read alone: refused, an answer, a section header,
+// or nothing (a blank line, a comment).
+struct LineEffect {
   std::string error;
+  std::optional<std::pair<CpuidQuestion, CpuidAnswer>> answer;
+  std::optional<uint32_t> section;
 };
 
-OneLine LoadAlone(const std::string& line, uint64_t number) {
-  std::istringstream in(line);
-  OneLine result;
+// The processor a CPUID line after `line` answers for, when a header of
+// processor `before` comes first.
+uint32_t ProcessorAfter(const std::string& line, uint64_t number, uint32_t before) {
+  std::istringstream in("------[ Logical CPU #" + std::to_string(before) + " ]------\n" + line +
+                        "\nCPUID 00000000: 00000000-00000000-00000000-00000000\n");
   try {
-    result.leaf = ParseCpuidRecording(in, kName, number);
-    if (result.leaf && result.leaf->size() != 1) Fail("one line gave more than one leaf");
+    // The header is line number - 1, so that the line keeps its number.
+    const CpuidRecording probe = ParseCpuidRecording(in, kName, number - 1);
+    if (!probe || probe->size() != 1) Fail("a probe after a line gave no one processor");
+    return probe->front().number;
   } catch (const RecordingError& error) {
-    result.error = error.what();
+    Fail(std::string("a line read alone is refused after a header: ") + error.what());
   }
-  return result;
 }
 
+LineEffect EffectOf(const std::string& line, uint64_t number) {
+  LineEffect effect;
+  std::istringstream in(line);
+  try {
+    const CpuidRecording alone = ParseCpuidRecording(in, kName, number);
+    if (alone) {
+      if (alone->size() != 1 || alone->front().number != 0 || alone->front().answers.size() != 1) {
+        Fail("one line gave more than one answer, or another processor's");
+      }
+      effect.answer = *alone->front().answers.begin();
+      return effect;
+    }
+  } catch (const RecordingError& error) {
+    effect.error = error.what();
+    return effect;
+  }
+  const uint32_t after7 = ProcessorAfter(line, number, 7);
+  const uint32_t after8 = ProcessorAfter(line, number, 8);
+  if (after7 == after8) {
+    effect.section = after7;
+  } else if (after7 != 7 || after8 != 8) {
+    Fail("a line without an answer moved the answers to another processor");
+  }
+  return effect;
+}
+
+// The recording the lines' effects make, as the format says: answers go to
+// the processor of the last header (0 before any), the first answer of a
+// processor to a question wins, processors in the order of their first answer.
+class Model {
+ public:
+  // What adding this answer would pass: empty, or the bound's message.
+  std::string Add(const std::pair<CpuidQuestion, CpuidAnswer>& answer) {
+    const auto [found, added] = index_.try_emplace(current_, processors_.size());
+    if (added) {
+      if (processors_.size() == quarzel::kMaxRecordingProcessors)
+        return "too many logical processors";
+      processors_.push_back({current_, {}});
+    }
+    auto& answers = processors_[found->second].answers;
+    if (!answers.insert(answer).second) return {};
+    if (answers.size() > quarzel::kMaxRecordingLeaves) return "too many leaves and subleaves";
+    if (++total_ > quarzel::kMaxRecordingAnswers) return "too many answers";
+    return {};
+  }
+  void Apply(const LineEffect& effect) {
+    if (effect.section) current_ = *effect.section;
+    if (effect.answer && !Add(*effect.answer).empty()) Fail("the file loaded past a bound");
+  }
+  CpuidRecording Result() const {
+    if (processors_.empty()) return std::nullopt;
+    return processors_;
+  }
+
+ private:
+  MachineAnswers processors_;
+  std::map<uint32_t, size_t> index_;
+  uint32_t current_ = 0;
+  size_t total_ = 0;
+};
+
 void CheckLoaded(const std::vector<std::string>& lines, const CpuidRecording& recording) {
-  std::map<uint32_t, quarzel::CpuidAnswer> expected;
+  Model model;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const OneLine alone = LoadAlone(lines[i], i + 1);
-    if (!alone.error.empty())
-      Fail("the file loaded, but its line alone is refused: " + alone.error);
-    if (alone.leaf) expected.emplace(*alone.leaf->begin());  // the first answer wins
+    const LineEffect effect = EffectOf(lines[i], i + 1);
+    if (!effect.error.empty())
+      Fail("the file loaded, but its line alone is refused: " + effect.error);
+    model.Apply(effect);
   }
-  if (expected.empty() ? recording.has_value() : recording != expected) {
-    Fail("the table loaded is not the table of the file's lines");
-  }
+  if (recording != model.Result()) Fail("the table loaded is not the table of the file's lines");
 }
 
 void CheckRefused(const std::vector<std::string>& lines, const std::string& message) {
@@ -81,22 +149,21 @@ void CheckRefused(const std::vector<std::string>& lines, const std::string& mess
   const uint64_t number = std::stoull(digits);
   if (number < 1 || number > lines.size())
     Fail("the error names a line not in the file: " + message);
-  std::map<uint32_t, quarzel::CpuidAnswer> before;
+  Model model;
   for (uint64_t i = 1; i < number; ++i) {
-    const OneLine alone = LoadAlone(lines[i - 1], i);
-    if (!alone.error.empty()) Fail("an earlier line is refused: " + message);
-    if (alone.leaf) before.emplace(*alone.leaf->begin());
+    const LineEffect effect = EffectOf(lines[i - 1], i);
+    if (!effect.error.empty()) Fail("an earlier line is refused: " + message);
+    model.Apply(effect);
   }
-  if (message.ends_with(": too many leaves (more than " +
-                        std::to_string(quarzel::kMaxRecordingLeaves) + " different ones)")) {
-    const OneLine alone = LoadAlone(lines[number - 1], number);
-    if (before.size() != quarzel::kMaxRecordingLeaves || !alone.leaf ||
-        before.contains(alone.leaf->begin()->first)) {
-      Fail("refused for too many leaves at a line that holds no leaf past the bound: " + message);
+  const LineEffect named = EffectOf(lines[number - 1], number);
+  if (named.answer) {
+    const std::string bound = model.Add(*named.answer);
+    if (bound.empty() || message.find(": " + bound) != colon) {
+      Fail("refused at a line whose answer passes no bound, or another: " + message);
     }
     return;
   }
-  if (LoadAlone(lines[number - 1], number).error != message) {
+  if (named.error != message) {
     Fail("the line named is not refused alone with the same error: " + message);
   }
 }

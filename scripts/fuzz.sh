@@ -8,9 +8,10 @@
 #   command_line  quarzel-report's command line on arbitrary arguments
 #   profile    the decoders of today's processors on arbitrary machines
 # The corpora grow in build/clang/corpus/<harness>, seeded from the recorded
-# processors in tests/fixtures/cpuid (profile: tests/fixtures/cpuid-modern); a
-# finding is written to build/clang/findings/ and ends the script with status 1.
-# Full logs are in build/clang/<harness>.log.
+# processors in tests/fixtures/cpuid (the recording loader and profile also from
+# the sectioned ones in tests/fixtures/cpuid-modern); a finding is written to
+# build/clang/findings/ and ends the script with status 1. Full logs are in
+# build/clang/<harness>.log.
 # Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]
 set -euo pipefail
 
@@ -30,7 +31,7 @@ build=build/clang
 fixtures=(tests/fixtures/cpuid/*.txt)
 mkdir -p "$build/corpus/recording" "$build/corpus/startup" "$build/corpus/command_line" \
   "$build/corpus/profile" "$build/findings"
-cp "${fixtures[@]}" "$build/corpus/recording/"
+cp "${fixtures[@]}" tests/fixtures/cpuid-modern/*.txt "$build/corpus/recording/"
 "$build/fuzz/fuzz_startup_seeds" "${fixtures[@]}" "$build/corpus/startup"
 "$build/fuzz/fuzz_profile_seeds" tests/fixtures/cpuid-modern/*.txt "$build/corpus/profile"
 

@@ -29,6 +29,7 @@ packages=(
   python3-jsonschema                     # validating that JSON against its schema
   ansible-core                           # gathering the Ansible local fact it feeds
   clang-format                           # the code's format (scripts/format.sh)
+  time                                   # /usr/bin/time -v: peak memory in benchmarks/recording.sh
 )
 package=(
   debhelper dpkg-dev lintian             # building the package and checking it

@@ -95,8 +95,9 @@ class ProcessorRecorder {
 
   void Record() {
     RecordRange("standard", CPUID_STD_MAXLEVEL, GetMaxStdLevel());
-    if (processor_.Ask(CPUID_STD_MAXLEVEL).EAX >= 1 &&
-        (processor_.Ask(CPUID_STD_SIGNATURE).ECX & kHypervisorPresentBit) != 0) {
+    // Leaf 1 is recorded by now; without it, it answers zeros: no hypervisor.
+    const bool hypervisor = (processor_.Ask(CPUID_STD_SIGNATURE).ECX & kHypervisorPresentBit) != 0;
+    if (hypervisor) {
       const uint32_t highest = CurrentMachine().Cpuid(kHypervisorLeaf).EAX;
       // A hypervisor's range stays below 0x40000100; anything else says no more.
       RecordRange("hypervisor", kHypervisorLeaf,
@@ -274,8 +275,9 @@ std::string RecordingText(const CpuidRecord& record, const std::string& recorded
     return text + "# no CPUID: this processor cannot execute the instruction\n";
   }
   text += IdentityComment(record.processors->front());
-  text += "# " + Plural(record.processors->size(), "logical processor", "logical processors") +
-          " recorded, each in its own section\n";
+  const size_t count = record.processors->size();
+  text += "# " + Plural(count, "logical processor", "logical processors") + " recorded" +
+          (count > 1 ? ", each in its own section\n" : "\n");
   for (const std::string& note : record.notes) text += "# " + note + "\n";
   for (const ProcessorAnswers& processor : *record.processors) text += SectionText(processor);
   return text;

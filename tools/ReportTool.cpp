@@ -33,18 +33,29 @@ program measures it: expect 4 to 10 seconds of busy waiting.
 Options:
   --replay FILE  Take the processor from FILE, a recording with one line
                  "CPUID LLLLLLLL: EAX-EBX-ECX-EDX" per leaf (hexadecimal;
-                 blank lines and lines beginning with # allowed; the first
-                 answer of a leaf listed twice wins), as --record writes it.
-                 A file without CPUID lines, an empty one too, is a
-                 processor without CPUID. FILE must be a regular file (or
-                 a link to one): it is looked at before it is opened, so a
-                 device or a pipe is refused without ever being opened. A
-                 line of more than 4096 bytes (its line end not counted)
-                 is refused at once, and so is the line of a leaf past
-                 4096 different ones. The processor's clocks are virtual:
-                 nothing waits. The operating system (version, memory,
-                 names) stays this machine's; the registry's processor key
-                 holds the recorded vendor id and the --mhz figure.
+                 blanks or a tab may stand for the colon; "[SL NN]" after
+                 the registers gives the subleaf in hexadecimal, 0 without
+                 it; other bracketed text is a note; blank lines and lines
+                 beginning with # allowed; the first answer of a leaf and
+                 subleaf listed twice wins), as --record writes it. Each
+                 logical processor may have its own section, headed
+                 "------[ CPUID Registers / Logical CPU #N ]------",
+                 "------[ Logical CPU #N ]------", "CPU#N AffMask: 0xMASK"
+                 or "CPUID Registers (CPU #N):" (from 1, "CPU #N Virtual"
+                 too); lines before the first header, and a file without
+                 headers, are processor 0's. The program runs on the first
+                 processor. A file without CPUID lines, an empty one too,
+                 is a processor without CPUID. FILE must be a regular file
+                 (or a link to one): it is looked at before it is opened,
+                 so a device or a pipe is refused without ever being
+                 opened. A line of more than 4096 bytes (its line end not
+                 counted) is refused at once, and so is the line of an
+                 answer past 4096 leaves and subleaves of one processor,
+                 262144 answers in all, or 4096 processors. The processor's
+                 clocks are virtual: nothing waits. The operating system
+                 (version, memory, names) stays this machine's; the
+                 registry's processor key holds the recorded vendor id and
+                 the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
   --json         Print one JSON object of format 2 instead: "format"
@@ -63,11 +74,20 @@ Options:
                  in /usr/share/quarzel/ (on Windows beside the program).
   --record FILE  Print no report: record this machine's processor to FILE
                  ("-": standard output) in the form --replay reads. Comment
-                 lines name the program, the date, the vendor id and the
-                 signature; then come every standard leaf from 0 and every
-                 extended leaf from 80000000 up to the highest the processor
-                 reports, at most 64 of each (a cut is noted in the file and
-                 on standard error). Leaf 2 holds the answer the program
+                 lines name the program, the date, the first processor's
+                 vendor id and signature and the number of processors.
+                 Every logical processor the program may run on gets its
+                 own section (those it may not, by its affinity, a cpuset
+                 or offline, are counted in the file and on standard
+                 error): every standard leaf from 0, the hypervisor's
+                 leaves from 40000000 when leaf 1 says there is one, and
+                 every extended leaf from 80000000 up to the highest the
+                 processor reports, at most 64 of each range; of a leaf
+                 with subleaves those it says it has (4 and 8000001D until
+                 the cache type is 0, 7 up to its EAX, B, 1F and 80000026
+                 until the level type is 0, D for each state component,
+                 and so on), at most 64. A cut is noted in the file and on
+                 standard error. Leaf 2 holds the answer the program
                  decodes. FILE is replaced whole or not at all, and only
                  when it is a regular file, a link (the link itself is
                  replaced, whatever file it names) or nothing, checked

@@ -444,6 +444,56 @@ TEST(RecordingLeaves, MoreDifferentLeavesThanTheBoundAreRefused) {
   }
 }
 
+// A recording of a large server fits: 1,024 logical processors of 256
+// answers each; the answer past that, or the processor past 4096, is refused
+// at its line.
+TEST(RecordingLeaves, AServerFitsAndTheAnswerOrProcessorPastTheBoundsIsRefused) {
+  const auto sections = [](uint32_t processors, uint32_t answers) {
+    std::string text;
+    for (uint32_t cpu = 0; cpu < processors; ++cpu) {
+      text += "CPU#" + std::to_string(cpu) + " AffMask: 0x1\n";
+      for (uint32_t i = 0; i < answers; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "CPUID %08X: %08X-00000000-00000000-00000000 [SL %02X]\n",
+                      i / 4, cpu, i % 4);
+        text += line;
+      }
+    }
+    return text;
+  };
+  // An answer listed again is no more.
+  const std::string server =
+      sections(1024, 256) +
+      "CPU#0 AffMask: 0x1\nCPUID 00000000: 00000099-00000000-00000000-00000000 [SL 00]\n";
+  {
+    std::istringstream in(server);
+    const CpuidRecording recording = ParseCpuidRecording(in, "server.txt");
+    ASSERT_EQ(recording->size(), 1024u);
+    EXPECT_EQ((*recording)[0].Ask(0).EAX, 0u);
+    EXPECT_EQ((*recording)[1023].Ask(63, 3).EAX, 1023u);
+  }
+  const struct {
+    const char* what;
+    std::string text;
+    std::string refused;
+  } cases[] = {
+      {"one answer more", server + "CPUID 00000040: 00000000-00000000-00000000-00000000\n",
+       "server.txt:263171: too many answers (more than 262144 in all)"},
+      {"one processor more", sections(4097, 1),
+       "server.txt:8194: too many logical processors (more than 4096)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(c.text);
+    try {
+      ParseCpuidRecording(in, "server.txt");
+      ADD_FAILURE() << "read without an error";
+    } catch (const RecordingError& error) {
+      EXPECT_EQ(error.what(), c.refused);
+    }
+  }
+}
+
 // The same of a real file of 64 MiB in one line, read through its own buffer.
 TEST_F(RecordingFiles, AFileOfOneLongLineIsRefusedAtItsFirstLine) {
   const std::string path = Write("one-line.txt", "# a comment without end ");

@@ -156,7 +156,7 @@ TEST(CpuidRecorder, TheFileNamesTheProgramTheDateTheVendorIdAndTheSignature) {
             "# quarzel-report (Quarzel) " QUARZEL_VERSION
             ", recorded 2026-01-02 03:04:05 UTC\n"
             "# vendor id \"GenuineIntel\", signature 00000673\n"
-            "# 1 logical processor recorded, each in its own section\n"
+            "# 1 logical processor recorded\n"
             "------[ CPUID Registers / Logical CPU #0 ]------\n"
             "CPUID 00000000: 00000003-756E6547-6C65746E-49656E69\n"
             "CPUID 00000001: 00000673-00000000-00000000-0387F9FF\n"

@@ -6,8 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 
 #include "ToolFixture.h"
+#include "platform/CpuidAnswers.h"
+#include "platform/CpuidRecording.h"
 
 namespace quarzel {
 namespace {
@@ -21,12 +26,7 @@ TEST(HostReport, IsTheWholeReportOfThisProcessor) {
   ASSERT_EQ(lines.size(), 27u);
   EXPECT_EQ(lines[0], "Quarzel build55");
 
-  const CpuidAnswer leaf0 = TheHostMachine().Cpuid(0);
-  std::string vendor;
-  for (const uint32_t word : {leaf0.EBX, leaf0.EDX, leaf0.ECX}) {
-    for (int shift = 0; shift < 32; shift += 8) vendor += static_cast<char>(word >> shift);
-  }
-  EXPECT_EQ(lines[2], "Vendor: " + vendor);
+  EXPECT_EQ(lines[2], "Vendor: " + VendorIdText(TheHostMachine().Cpuid(0)));
   EXPECT_EQ(lines[24], "Cpu signature" + std::to_string(TheHostMachine().Cpuid(1).EAX));
   EXPECT_TRUE(lines[26].starts_with("Windows version: ")) << lines[26];
 }
@@ -47,7 +47,8 @@ TEST(HostReport, ARecordingOfThisProcessorReplaysToItsReport) {
   ASSERT_EQ(plain.exitCode, kExitReported) << plain.err;
   const test::ToolRun recorded = test::RunTool({"--record", "-"});
   ASSERT_EQ(recorded.exitCode, kExitReported) << recorded.err;
-  EXPECT_EQ(recorded.err, "") << "this processor's ranges fit within the cap";
+  EXPECT_EQ(recorded.err.find("only the first"), std::string::npos)
+      << "this processor's ranges fit within the cap: " << recorded.err;
 
   std::vector<std::string> expected = test::ReportLinesOf(plain.out);
   ASSERT_EQ(expected.size(), 27u);
@@ -67,6 +68,61 @@ TEST(HostReport, ARecordingOfThisProcessorReplaysToItsReport) {
     lines[speed] = expected[speed] = "(speed)";
   }
   EXPECT_EQ(lines, expected);
+}
+
+// The numbers of the sections a recording holds, in order.
+std::vector<uint32_t> SectionNumbers(const std::string& recording) {
+  std::istringstream in(recording);
+  const CpuidRecording read = ParseCpuidRecording(in, "recording");
+  std::vector<uint32_t> numbers;
+  for (const ProcessorAnswers& processor : read.value_or(MachineAnswers{})) {
+    numbers.push_back(processor.number);
+  }
+  return numbers;
+}
+
+// Every logical processor the program may run on gets its own section, and
+// the thread's affinity is what it was before.
+TEST(HostRecording, HasASectionForEveryLogicalProcessorTheProgramMayRunOn) {
+  if (test::Emulated()) GTEST_SKIP() << "the emulator's processor is not this machine's";
+  Machine& host = TheHostMachine();
+  const LogicalProcessors before = host.ListLogicalProcessors();
+  ASSERT_FALSE(before.usable.empty());
+  const test::ToolRun recorded = test::RunTool({"--record", "-"});
+  ASSERT_EQ(recorded.exitCode, kExitReported) << recorded.err;
+  EXPECT_EQ(SectionNumbers(recorded.out), before.usable);
+  EXPECT_EQ(host.ListLogicalProcessors().usable, before.usable);
+  // Each processor answers leaf 1 with its own APIC id (EBX bits 24-31).
+  std::istringstream in(recorded.out);
+  const CpuidRecording read = ParseCpuidRecording(in, "recording");
+  std::set<uint32_t> apicIds;
+  for (const ProcessorAnswers& processor : *read) apicIds.insert(processor.Ask(1).EBX >> 24);
+  EXPECT_EQ(apicIds.size(), read->size());
+}
+
+// Work run on one logical processor runs there (it reads that processor's
+// APIC id, as the recording of every processor has it), and afterwards the
+// thread may run where it could before, also after work that failed. (A
+// restricted affinity, as taskset -c sets it: restricted-affinity.sh.)
+TEST(HostRecording, WorkOnOneProcessorRunsThereAndTheAffinityComesBack) {
+  if (test::Emulated()) GTEST_SKIP() << "the emulator's processor is not this machine's";
+  Machine& host = TheHostMachine();
+  const LogicalProcessors before = host.ListLogicalProcessors();
+  ASSERT_FALSE(before.usable.empty());
+  const test::ToolRun recorded = test::RunTool({"--record", "-"});
+  std::istringstream in(recorded.out);
+  const CpuidRecording all = ParseCpuidRecording(in, "recording");
+  ASSERT_TRUE(all.has_value());
+  for (const ProcessorAnswers& processor : *all) {
+    uint32_t apicId = 0;
+    ASSERT_TRUE(host.RunOnProcessor(processor.number, [&] { apicId = host.Cpuid(1).EBX >> 24; }));
+    EXPECT_EQ(apicId, processor.Ask(1).EBX >> 24) << processor.number;
+    EXPECT_EQ(host.ListLogicalProcessors().usable, before.usable);
+  }
+  EXPECT_THROW(
+      host.RunOnProcessor(before.usable.back(), [] { throw std::runtime_error("failed"); }),
+      std::runtime_error);
+  EXPECT_EQ(host.ListLogicalProcessors().usable, before.usable);
 }
 
 }  // namespace

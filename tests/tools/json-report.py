@@ -3,13 +3,14 @@
 
 The schema is checked against the draft 2020-12 meta-schema; then every output
 is validated against it: each recorded processor, a recording of bytes that
-JSON must escape, and with --host this machine. Every value of "processor" and
+JSON must escape, and with --host this machine, and this machine recorded and
+replayed, which gives the live document again, measured fields aside. Every value of "processor" and
 "system" is compared with the caption or report line it comes from, read here
 anew; "beyond" of a recording with what its leaves say, decoded here anew, and
 of this machine with /proc/cpuinfo where --cpuinfo names it (the family,
 model, vendor id and whether a hypervisor is present).
 
-Usage: json-report.py --schema FILE [--recordings DIR] [--host [--cpuinfo FILE]]
+Usage: json-report.py --schema FILE [--recordings DIR]... [--host [--cpuinfo FILE]]
                       -- COMMAND...
 """
 
@@ -131,13 +132,20 @@ def check_window_facts(where, document):
 
 
 def leaves_of(recording):
-    """The answers of a recording, the first of a leaf listed twice winning."""
+    """The subleaf-0 answers of a recording's first logical processor, the first
+    of a leaf listed twice winning."""
     leaves = {}
+    sections = 0
     with open(recording, encoding="latin-1") as lines:
         for line in lines:
-            match = re.match(r"\ufeff?CPUID ([0-9A-Fa-f]{8}): ([0-9A-Fa-f]{8})-([0-9A-Fa-f]{8})"
-                             r"-([0-9A-Fa-f]{8})-([0-9A-Fa-f]{8})", line.strip())
-            if match:
+            if re.match(r"-+\[ (CPUID Registers / )?Logical CPU #", line):
+                sections += 1
+                if sections == 2:
+                    break
+            match = re.match(r"\ufeff?CPUID ([0-9A-Fa-f]{8})(?::[ \t]+|[ \t]+)([0-9A-Fa-f]{8})"
+                             r"-([0-9A-Fa-f]{8})-([0-9A-Fa-f]{8})-([0-9A-Fa-f]{8})"
+                             r"(?:[ \t]+\[SL ([0-9A-Fa-f]+)\])?", line.strip())
+            if match and int(match[6] or "0", 16) == 0:
                 leaves.setdefault(int(match[1], 16), [int(match[i], 16) for i in range(2, 6)])
     return leaves
 
@@ -223,10 +231,46 @@ def cpuinfo_beyond(path):
     return fields
 
 
+def measured_aside(document):
+    """The document without what each run measures anew: the clocks and the free memory."""
+    document = json.loads(json.dumps(document))
+    document["processor"]["clock_mhz"] = None
+    for key in ("l1_speed_mhz", "l2_speed_mhz"):
+        document["processor"]["caches"][key] = None
+    document["system"]["memory_free_mb"] = None
+    for control in document["controls"]:
+        if control["caption"].endswith(" Mhz") or control["name"] == "Panel12":  # free memory
+            control["caption"] = "(measured)"
+    document["report"] = ["(measured)" if line.endswith(" Mhz") else line
+                          for line in document["report"]]
+    return document
+
+
+def check_replayed_host(command, document, validator):
+    """This machine recorded, then replayed at its measured clock: the same document."""
+    where = "this machine replayed"
+    recorded = subprocess.run(command + ["--record", "-"], capture_output=True, timeout=300)
+    if recorded.returncode != 0:
+        fail(where, f"--record exited with {recorded.returncode}: {recorded.stderr!r}")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "this-machine.txt")
+        with open(path, "wb") as file:
+            file.write(recorded.stdout)
+        megahertz = max(1, round(document["processor"]["clock_mhz"] or 1000))
+        replayed = check(where, command + ["--replay", path, "--mhz", str(megahertz), "--json"],
+                         validator)
+    if not replayed:
+        return
+    live, again = measured_aside(document), measured_aside(replayed)
+    for key in live:
+        expect(where, key, again.get(key), live[key], "the live program gives")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--schema", required=True)
-    parser.add_argument("--recordings")
+    parser.add_argument("--recordings", action="append", default=[])
     parser.add_argument("--host", action="store_true")
     parser.add_argument("--cpuinfo")
     parser.add_argument("command", nargs="+")
@@ -242,12 +286,13 @@ def main():
     validator = jsonschema.Draft202012Validator(schema)
     checked = 0
 
-    if options.recordings:
-        recordings = sorted(name for name in os.listdir(options.recordings) if name.endswith(".txt"))
+    for folder in options.recordings:
+        recordings = sorted(name for name in os.listdir(folder) if name.endswith(".txt"))
         for name in recordings:
-            path = os.path.join(options.recordings, name)
+            path = os.path.join(folder, name)
             check(name, options.command + ["--replay", path, "--json"], validator, leaves_of(path))
             checked += 1
+    if options.recordings:
         with tempfile.TemporaryDirectory() as folder:
             path, vendor, brand, hypervisor = odd_bytes_recording(folder)
             document = check("odd bytes", options.command + ["--replay", path, "--json"],
@@ -267,6 +312,8 @@ def main():
         if document:
             print(json.dumps({key: document[key] for key in ("processor", "system", "beyond")},
                              indent=2))
+            check_replayed_host(options.command, document, validator)
+            checked += 1
         if document and options.cpuinfo:
             cpuinfo = cpuinfo_beyond(options.cpuinfo)
             beyond = document["beyond"]
