@@ -10,7 +10,6 @@
 #include "profile/Caches.h"
 #include "profile/Topology.h"
 #include "support/Fixtures.h"
-#include "support/SectionedRecording.h"
 
 namespace quarzel {
 
@@ -35,22 +34,20 @@ inline CacheLevel Cache(int level, CacheType type, uint32_t sizeKb, uint32_t way
           lineBytes, sets, sharedBy, instances};
 }
 
-// tests/fixtures/cpuid-modern/<name>: every logical processor.
-inline MachineAnswers ModernRecording(const std::string& name) {
-  MachineAnswers machine = ReadSectionedRecording(FixturePath("cpuid-modern/" + name));
-  if (machine.empty()) ADD_FAILURE() << "no processor in " << name;
+// tests/fixtures/<relative>: every logical processor it recorded.
+inline MachineAnswers Recording(const std::string& relative) {
+  MachineAnswers machine = ReadCpuidRecording(FixturePath(relative)).value_or(MachineAnswers{});
+  if (machine.empty()) ADD_FAILURE() << "no processor in " << relative;
   return machine;
 }
 
-// tests/fixtures/cpuid/<name>: its one processor.
-inline MachineAnswers OlderRecording(const std::string& name) {
-  ProcessorAnswers processor;
-  const CpuidRecording leaves = ReadCpuidRecording(FixturePath("cpuid/" + name));
-  for (const auto& [leaf, answer] : leaves.value_or(std::map<uint32_t, CpuidAnswer>{})) {
-    processor.answers.emplace(CpuidQuestion{leaf, 0}, answer);
-  }
-  return {processor};
+// tests/fixtures/cpuid-modern/<name>: every logical processor.
+inline MachineAnswers ModernRecording(const std::string& name) {
+  return Recording("cpuid-modern/" + name);
 }
+
+// tests/fixtures/cpuid/<name>: its one processor.
+inline MachineAnswers OlderRecording(const std::string& name) { return Recording("cpuid/" + name); }
 
 // A processor answering `answers` (by leaf and subleaf) and zeros elsewhere.
 inline ProcessorAnswers Answering(std::map<CpuidQuestion, CpuidAnswer> answers) {
