@@ -14,8 +14,13 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[argc - 1];
   for (int i = 1; i < argc - 1; ++i) {
-    const quarzel::MachineAnswers machine =
-        quarzel::ReadCpuidRecording(argv[i]).value_or(quarzel::MachineAnswers{});
+    quarzel::MachineAnswers machine;
+    try {
+      machine = quarzel::ReadCpuidRecording(argv[i]).value_or(quarzel::MachineAnswers{});
+    } catch (const quarzel::RecordingError& error) {
+      std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+      return 1;
+    }
     const std::string input = quarzel::fuzz::EncodeMachine(machine);
     // The harness must read back as many processors as were recorded.
     const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());

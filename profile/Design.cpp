@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "profile/Identity.h"
-#include "profile/Leaves.h"
 #include "profile/Topology.h"
 
 namespace quarzel {
@@ -376,8 +375,9 @@ constexpr DesignRow kDesigns[] = {
 // clang-format on
 
 Maker MakerOf(const ProcessorAnswers& processor) {
+  const std::string vendor = VendorIdOf(processor);
   for (const MakerRow& row : kMakers) {
-    if (HasVendor(processor, row.vendorId)) return row.maker;
+    if (vendor == row.vendorId) return row.maker;
   }
   return Maker::Unknown;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "profile/Leaves.h"
+#include "profile/Identity.h"
 
 namespace quarzel {
 
@@ -171,7 +171,8 @@ uint32_t RegisterOf(const CpuidAnswer& answer, CpuidRegister reg) {
 
 // Centaur's leaves mean this only to the two vendors that define them.
 bool DefinesCentaurLeaves(const ProcessorAnswers& processor) {
-  return HasVendor(processor, "CentaurHauls") || HasVendor(processor, "  Shanghai  ");
+  const std::string vendor = VendorIdOf(processor);
+  return vendor == "CentaurHauls" || vendor == "  Shanghai  ";
 }
 
 }  // namespace
@@ -179,7 +180,7 @@ bool DefinesCentaurLeaves(const ProcessorAnswers& processor) {
 std::span<const FeatureRow> FeatureTable() { return kFeatures; }
 
 bool Reports(const ProcessorAnswers& processor, const FeatureRow& row) {
-  if (!HasLeaf(processor, row.leaf)) return false;
+  if (!Answers(processor, row.leaf)) return false;
   if ((row.leaf & 0xFFFF0000u) == 0xC0000000u && !DefinesCentaurLeaves(processor)) return false;
   return (RegisterOf(processor.Ask(row.leaf, row.subleaf), row.reg) >> row.bit & 1u) != 0;
 }

@@ -1,16 +1,8 @@
 #include "profile/Identity.h"
 
-#include "profile/Leaves.h"
-
 namespace quarzel {
 
-namespace {
-
-void AppendRegister(std::string& text, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) text += static_cast<char>(value >> shift & 0xFFu);
-}
-
-}  // namespace
+std::string VendorIdOf(const ProcessorAnswers& processor) { return VendorIdText(processor.Ask(0)); }
 
 Signature SignatureOf(const ProcessorAnswers& processor) {
   const uint32_t eax = processor.Ask(1).EAX;
@@ -23,13 +15,20 @@ Signature SignatureOf(const ProcessorAnswers& processor) {
   return signature;
 }
 
+bool Answers(const ProcessorAnswers& processor, uint32_t leaf) {
+  const uint32_t range = leaf & 0xFFFF0000u;
+  const uint32_t highest = processor.Ask(range).EAX;
+  if (range != 0 && (highest & 0xFFFF0000u) != range) return false;
+  return leaf <= highest;
+}
+
 std::string BrandStringOf(const ProcessorAnswers& processor) {
   std::string brand;
-  if (!HasLeaf(processor, 0x80000004u)) return brand;
+  if (!Answers(processor, 0x80000004u)) return brand;
   for (uint32_t leaf = 0x80000002u; leaf <= 0x80000004u; ++leaf) {
     const CpuidAnswer answer = processor.Ask(leaf);
     for (const uint32_t value : {answer.EAX, answer.EBX, answer.ECX, answer.EDX}) {
-      AppendRegister(brand, value);
+      brand += RegisterToText(value);
     }
   }
   brand.resize(brand.find('\0') == std::string::npos ? brand.size() : brand.find('\0'));

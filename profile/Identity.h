@@ -1,5 +1,6 @@
-// Which of its vendor's designs a processor is, as leaf 1 and the brand
-// string of leaves 80000002-80000004 say.
+// Who made a processor and which of its designs it is, as leaf 0, leaf 1 and
+// the brand string of leaves 80000002-80000004 say, and which leaves it
+// answers: what the decoders of today's processors branch on.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,16 @@
 #include "platform/CpuidAnswers.h"
 
 namespace quarzel {
+
+// The twelve characters of leaf 0 (EBX, EDX, ECX); NUL bytes kept.
+std::string VendorIdOf(const ProcessorAnswers& processor);
+
+// Whether the leaf lies within the range its processor answers: the basic
+// leaves up to leaf 0's EAX, the extended ones up to 80000000's (where that
+// answers in its own range at all: some older processors answer unrelated
+// data there) and Centaur's C0000000 range likewise. A leaf past its range
+// answers whatever the processor repeats there, so nothing is read from it.
+bool Answers(const ProcessorAnswers& processor, uint32_t leaf);
 
 // Leaf 1's signature with the extended fields folded in as the vendors' manuals
 // say (Intel SDM vol. 2A, CPUID leaf 01H; AMD APM vol. 3, CPUID Fn0000_0001_EAX):

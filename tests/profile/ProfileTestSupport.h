@@ -34,9 +34,8 @@ inline CacheLevel Cache(int level, CacheType type, uint32_t sizeKb, uint32_t way
           lineBytes, sets, sharedBy, instances};
 }
 
-// tests/fixtures/<relative>: every logical processor it records (none for a
-// processor without CPUID).
-inline MachineAnswers RecordedMachine(const std::string& relative) {
+// tests/fixtures/<relative>: every logical processor it recorded.
+inline MachineAnswers Recording(const std::string& relative) {
   MachineAnswers machine = ReadCpuidRecording(FixturePath(relative)).value_or(MachineAnswers{});
   if (machine.empty()) ADD_FAILURE() << "no processor in " << relative;
   return machine;
@@ -44,13 +43,11 @@ inline MachineAnswers RecordedMachine(const std::string& relative) {
 
 // tests/fixtures/cpuid-modern/<name>: every logical processor.
 inline MachineAnswers ModernRecording(const std::string& name) {
-  return RecordedMachine("cpuid-modern/" + name);
+  return Recording("cpuid-modern/" + name);
 }
 
 // tests/fixtures/cpuid/<name>: its one processor.
-inline MachineAnswers OlderRecording(const std::string& name) {
-  return RecordedMachine("cpuid/" + name);
-}
+inline MachineAnswers OlderRecording(const std::string& name) { return Recording("cpuid/" + name); }
 
 // A processor answering `answers` (by leaf and subleaf) and zeros elsewhere.
 inline ProcessorAnswers Answering(std::map<CpuidQuestion, CpuidAnswer> answers) {

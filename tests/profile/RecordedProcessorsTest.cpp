@@ -127,11 +127,7 @@ class RecordedProcessor : public ::testing::TestWithParam<Chip> {};
 
 TEST_P(RecordedProcessor, ReportsItsFacts) {
   const Chip& chip = GetParam();
-  const std::string dump = chip.dump;
-  const std::string modern = "cpuid-modern/";
-  const MachineAnswers machine = dump.rfind(modern, 0) == 0
-                                     ? test::ModernRecording(dump.substr(modern.size()))
-                                     : test::OlderRecording(dump.substr(dump.find('/') + 1));
+  const MachineAnswers machine = test::Recording(chip.dump);
   ASSERT_GT(machine.size(), static_cast<size_t>(chip.section));
   const ProcessorAnswers& answers = machine[chip.section];
   const std::vector<std::string> names = FeatureNames(answers);
