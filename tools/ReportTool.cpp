@@ -8,6 +8,10 @@
 #include "platform/CpuidRecording.h"
 #include "platform/ReportFile.h"
 #include "tools/CpuidRecorder.h"
+#include "tools/DetailsReport.h"
+#include "tools/Escaping.h"
+#include "tools/JsonReport.h"
+#include "tools/PrometheusReport.h"
 #include "tools/ReplayMachine.h"
 #include "tools/Report.h"
 
@@ -129,24 +133,52 @@ uint32_t ParseMegahertz(const std::string& text) {
   return value;
 }
 
+// The form of the report an option asks for; null for another option.
+const ReportFormat* FormatOption(const std::string& argument) {
+  static const std::pair<const char*, ReportFormat> kFormats[] = {
+      {"--json", ReportFormat::Json},
+      {"--details", ReportFormat::Details},
+      {"--prometheus", ReportFormat::Prometheus},
+  };
+  for (const auto& [name, format] : kFormats) {
+    if (argument == name) return &format;
+  }
+  return nullptr;
+}
+
 bool IsOption(const std::string& argument, const std::string& name) {
   return argument == name || argument.starts_with(name + "=");
 }
 
 // The report in the format asked for. Throws on every failure.
 std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIsTerminal) {
-  WindowReport report;
+  ReportModel model;
   if (options.replayFile) {
     ReplayMachine machine(ReadCpuidRecording(*options.replayFile), options.megahertz, host);
-    report = BuildReport(machine);
+    model = BuildReport(machine);
   } else {
-    report = BuildReport(host);
+    model = BuildReport(host);
   }
-  if (options.json) return ReportJson(report);  // plain ASCII already
+  std::vector<std::string> lines;
+  switch (options.format) {
+    case ReportFormat::Json:
+      return ReportJson(model);  // plain ASCII already
+    case ReportFormat::Prometheus:
+      return ReportPrometheus(model);  // UTF-8, every label value escaped
+    case ReportFormat::Details:
+      lines = ReportDetails(model);
+      break;
+    case ReportFormat::Text:
+      lines = std::move(model.lines);
+      break;
+  }
   if (outIsTerminal) {
-    for (std::string& line : report.lines) line = TerminalLine(line);
+    for (std::string& line : lines) line = TerminalLine(line);
   }
-  return ReportText(report.lines);
+  if (options.format == ReportFormat::Text) return ReportText(lines);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 // "2026-12-16 08:30:12 UTC"
@@ -176,6 +208,7 @@ std::string RecordingOutput(Machine& host, std::ostream& err) {
 ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
   ToolCommand command;
   bool megahertzGiven = false;
+  bool formatGiven = false;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -187,8 +220,14 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
       command.request = ToolRequest::Help;
     } else if (argument == "--version") {
       if (command.request != ToolRequest::Help) command.request = ToolRequest::Version;
-    } else if (argument == "--json") {
-      command.options.json = true;
+    } else if (const ReportFormat* format = FormatOption(argument)) {
+      if (formatGiven && command.options.format != *format) {
+        throw UsageError(
+            "--json, --details and --prometheus are three forms of the report: "
+            "choose one");
+      }
+      command.options.format = *format;
+      formatGiven = true;
     } else if (IsOption(argument, "--replay")) {
       command.options.replayFile = FileNameValue(arguments, i, "--replay");
       if (command.options.replayFile->empty()) throw UsageError("--replay needs a file name");
@@ -206,11 +245,10 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
       throw UsageError("unexpected argument '" + argument + "'");
     }
   }
-  if (command.options.recordFile &&
-      (command.options.replayFile || command.options.json || megahertzGiven)) {
+  if (command.options.recordFile && (command.options.replayFile || formatGiven || megahertzGiven)) {
     throw UsageError(
         "--record records this machine's processor: it cannot be combined with "
-        "--replay, --json or --mhz");
+        "--replay, --json, --details, --prometheus or --mhz");
   }
   if (megahertzGiven && !command.options.replayFile) {
     throw UsageError("--mhz sets the clock of a recorded processor: it needs --replay");

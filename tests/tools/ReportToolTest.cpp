@@ -4,6 +4,7 @@
 
 #include "ToolFixture.h"
 #include "platform/Registry.h"
+#include "tools/Escaping.h"
 #include "tools/Report.h"
 
 namespace quarzel {
@@ -62,8 +63,11 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
       {{"--", "--json"}, "unexpected argument '--json'"},
       {{"--json", "--", "--record", "-"}, "unexpected argument '--record'"},
       {{"--record", "a.txt", "--replay", "b.txt"}, "cannot be combined with --replay"},
-      {{"--json", "--record", "-"}, "cannot be combined with --replay, --json or --mhz"},
-      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json or --mhz"},
+      {{"--json", "--record", "-"}, "cannot be combined with --replay, --json, --details, "},
+      {{"--prometheus", "--record", "-"}, "cannot be combined with --replay, --json, --details, "},
+      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json, --details, "},
+      {{"--json", "--details"}, "three forms of the report: choose one"},
+      {{"--prometheus", "--json"}, "three forms of the report: choose one"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.arguments);
@@ -94,7 +98,7 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
     EXPECT_EQ(command.request, ToolRequest::Report);
     EXPECT_EQ(command.options.replayFile, "a.txt");
     EXPECT_EQ(command.options.megahertz, 733u);
-    EXPECT_TRUE(command.options.json);
+    EXPECT_EQ(command.options.format, ReportFormat::Json);
   }
   EXPECT_EQ(ParseToolCommand({"--replay", "a.txt"}).options.megahertz, 1000u);
   EXPECT_EQ(ParseToolCommand({"--record", "-"}).options.recordFile, "-");
@@ -103,7 +107,8 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
   EXPECT_EQ(ParseToolCommand({"--record", "--", "--json"}).options.recordFile, "--json");
   EXPECT_EQ(ParseToolCommand({"--record=--json"}).options.recordFile, "--json");
   EXPECT_EQ(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.replayFile, "-x.txt");
-  EXPECT_FALSE(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.json);
+  EXPECT_EQ(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.format,
+            ReportFormat::Text);
 }
 
 // On a terminal a name or an option the user typed is echoed with every byte
@@ -440,7 +445,7 @@ TEST(ReportJson, HoldsEveryValueControlAndTheReportLines) {
     lines += (lines.empty() ? "\n    " : ",\n    ") + JsonString(line);
   }
   EXPECT_NE(json.out.find("\"report\": [" + lines + "\n  ]\n}\n"), std::string::npos) << json.out;
-  EXPECT_TRUE(json.out.starts_with("{\n  \"format\": \"quarzel-report/2\",\n"));
+  EXPECT_TRUE(json.out.starts_with("{\n  \"format\": \"quarzel-report/3\",\n"));
 }
 
 TEST(ReportJson, FiguresAreNumbersWithAPointWhateverTheSeparator) {
