@@ -163,8 +163,8 @@ Json Beyond(const ProcessorFacts& facts) {
                             .Add("microarchitecture", Text(type.microarchitecture))
                             .Add("cores", std::to_string(type.cores))
                             .Add("logical_processors", std::to_string(type.logicalProcessors))
-                            .Add("caches", Caches(type.caches, "      "))
-                            .Lines("    "));
+                            .Add("caches", Caches(type.caches, "        "))
+                            .Lines("      "));
   }
   Object object;
   object.Add("brand_string", Text(facts.brandString))
@@ -179,8 +179,8 @@ Json Beyond(const ProcessorFacts& facts) {
       .Add("packages", Number(facts.packages))
       .Add("cores", Number(facts.cores))
       .Add("logical_processors", Number(facts.logicalProcessors))
-      .Add("core_types", Array(coreTypes, "  "))
-      .Add("caches", Caches(facts.caches, "  "))
+      .Add("core_types", Array(coreTypes, "    "))
+      .Add("caches", Caches(facts.caches, "    "))
       .Add("tsc_mhz", Number(facts.tscMhz));
   return object.Lines("  ");
 }

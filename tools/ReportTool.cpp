@@ -23,7 +23,8 @@ constexpr char kProgram[] = "quarzel-report";
 constexpr uint32_t kMaxMegahertz = 1'000'000;
 
 constexpr char kHelp[] =
-    R"(Usage: quarzel-report [--replay FILE [--mhz N]] [--json]
+    R"(Usage: quarzel-report [--replay FILE [--mhz N]]
+                      [--json | --details | --prometheus]
        quarzel-report --record FILE
        quarzel-report --help | --version
 
@@ -51,20 +52,49 @@ Options:
                  holds the recorded vendor id and the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
-  --json         Print one JSON object of format 2 instead: "format"
-                 ("quarzel-report/2"), "program" (name, version),
+  --json         Print one JSON object of format 3 instead: "format"
+                 ("quarzel-report/3"), "program" (name, version),
                  "processor" (the window's facts as values: vendor_id,
                  vendor, name, family, model, stepping, codename,
-                 stepping_name, clock_mhz, features, caches, serial_number,
-                 signature), "system" (os name and build, memory_total_mb,
+                 stepping_name, clock_mhz, features (mmx, mmx_ext, sse,
+                 sse2, amd_3dnow, amd_3dnow_ext, serial_number, acpi),
+                 caches (l1_code_kb, l1_data_kb, l1_total_kb, l2_kb,
+                 l1_speed_mhz, l2_speed_mhz), serial_number, signature),
+                 "system" (os name and build, memory_total_mb,
                  memory_free_mb), "beyond" (facts the window does not show:
-                 brand_string, family and model with the extended fields,
-                 hypervisor_vendor_id), then, as format 1, "controls" (the
+                 brand_string; family, model and stepping with the extended
+                 fields; hypervisor_vendor_id; features, every feature bit
+                 by the name Linux gives it in /proc/cpuinfo; x86_64_level,
+                 "x86-64-v1" to "x86-64-v4"; microarchitecture and codename
+                 of the first processor; packages, cores,
+                 logical_processors; core_types, one entry per kind of core
+                 with its kind, microarchitecture, cores,
+                 logical_processors and caches; caches, each with level,
+                 type, size_kb, ways, line_bytes, sets, shared_by and
+                 instances; tsc_mhz, the time-stamp counter's rate as the
+                 processor states it), then, as format 1, "controls" (the
                  name, caption and enabled state of every value control)
                  and "report" (the report lines). null where there is no
-                 value. Bytes outside printable ASCII are written as \u00XX.
-                 Its JSON Schema is quarzel-report.schema.json, installed
-                 in /usr/share/quarzel/ (on Windows beside the program).
+                 value. Bytes outside printable ASCII are written as \b \f
+                 \n \r \t or \u00XX. Its JSON Schema is
+                 quarzel-report.schema.json, format 2's
+                 quarzel-report-2.schema.json, installed in
+                 /usr/share/quarzel/ (on Windows beside the program).
+  --details      Print the facts of "beyond" as text to read instead: one
+                 fact a line, the caches as a table, the features wrapped;
+                 "unknown" where --json has null.
+  --prometheus   Print the report in Prometheus' text format instead, for
+                 node_exporter's textfile collector:
+                 quarzel_processor_info (labels vendor_id, brand,
+                 microarchitecture, codename, x86_64_level, each where
+                 known; always 1), quarzel_processor_clock_hertz,
+                 quarzel_processor_tsc_hertz, quarzel_processor_packages,
+                 quarzel_processor_cores,
+                 quarzel_processor_logical_processors,
+                 quarzel_processor_cache_size_bytes (labels core_type,
+                 level, type), quarzel_memory_total_bytes,
+                 quarzel_memory_free_bytes and quarzel_processor_feature
+                 (label flag, one series a feature; always 1).
   --record FILE  Print no report: record this machine's processor to FILE
                  ("-": standard output) in the form --replay reads. Comment
                  lines name the program, the date, the vendor id and the

@@ -81,7 +81,9 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
 TEST(ReportToolCommandLine, HelpAndVersion) {
   const ToolRun help = RunTool({"--replay", "never-read.txt", "--help"});
   EXPECT_EQ(help.exitCode, kExitReported);
-  EXPECT_TRUE(help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]] [--json]\n"));
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]]\n"
+                           "                      [--json | --details | --prometheus]\n"));
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   EXPECT_NE(help.out.find("\n       quarzel-report --record FILE\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
