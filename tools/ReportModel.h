@@ -36,9 +36,16 @@ struct WindowCaches {
   std::optional<Figure> l1CodeKb, l1DataKb, l1TotalKb, l2Kb, l1SpeedMhz, l2SpeedMhz;
 };
 
-// Where the clock's figure came from.
-enum class ClockSource {
-  MeasuredNow,  // measured by this run, as the window measures it
+// Where the clock figures of a report come from (the shape --measure's
+// kept measurement fills in).
+struct ClockOrigin {
+  enum class Kind {
+    Measured,     // start-up measured them, at `measuredAt`
+    Cached,       // this boot's earlier measurement, of `measuredAt`
+    NotMeasured,  // nothing was measured: no figure
+  };
+  Kind kind = Kind::Measured;
+  int64_t measuredAt = 0;  // seconds since 1970-01-01 00:00 UTC
 };
 
 // What the window shows of the processor, by the library's own values.
@@ -52,7 +59,7 @@ struct WindowFacts {
   std::optional<std::string> steppingName;
   // The clock; nullopt where none is known.
   std::optional<Figure> clockMhz;
-  ClockSource clockSource = ClockSource::MeasuredNow;
+  ClockOrigin clock;
   WindowFeatures features;
   WindowCaches caches;
   std::optional<std::string> serialNumber;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "ToolFixture.h"
+#include "app/Unit1.h"
 #include "platform/Registry.h"
 #include "tools/Escaping.h"
 #include "tools/Report.h"
@@ -481,6 +483,21 @@ TEST(ReportJson, NullWhereTheWindowShowsNoSingleFigure) {
   EXPECT_NE(samuel.out.find(R"("codename": null,)"), std::string::npos) << samuel.out;
   EXPECT_NE(chomper.out.find(R"("l2_kb": null,)"), std::string::npos) << chomper.out;
   EXPECT_NE(chomper.out.find(R"("l2_speed_mhz": null)"), std::string::npos) << chomper.out;
+}
+
+// Each value control of the window names the JSON field that holds its fact:
+// the window and the JSON cannot drift apart.
+TEST(ReportJson, HoldsAFieldForEveryFactTheWindowShows) {
+  const ToolRun json = RunTool({"--replay", RecordingPath("pentium-iii-katmai"), "--json"});
+  ASSERT_EQ(json.exitCode, kExitReported) << json.err;
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  for (const ValueControl& control : ValueControls()) {
+    if (*control.fact == '\0') continue;
+    std::string path = "/" + std::string(control.fact);
+    std::replace(path.begin(), path.end(), '.', '/');
+    EXPECT_TRUE(document.contains(nlohmann::json::json_pointer(path)))
+        << control.name << " shows " << control.fact;
+  }
 }
 
 }  // namespace
