@@ -83,7 +83,10 @@ std::vector<std::string> ReportDetails(const ReportModel& model) {
   Line(out, "x86-64 level",
        facts.x86_64Level ? LevelName(*facts.x86_64Level)
                          : (facts.features ? "none (no long mode)" : kUnknown));
-  Line(out, "Hypervisor", facts.hypervisorVendorId ? *facts.hypervisorVendorId : "none");
+  Line(out, "Hypervisor",
+       !facts.hypervisorVendorId           ? "none"
+       : facts.hypervisorVendorId->empty() ? "present, without a vendor id"
+                                           : *facts.hypervisorVendorId);
   Line(out, "Packages", Shown(facts.packages));
   Line(out, "Cores", Shown(facts.cores));
   Line(out, "Logical processors", Shown(facts.logicalProcessors));
