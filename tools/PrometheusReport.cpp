@@ -36,6 +36,7 @@ class Family {
 };
 
 std::string Value(double value) {
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
   // Whole numbers as integers: a clock of 2096.898 MHz is 2096898000 Hz, not
   // 2096898000.0000002.
   if (std::isfinite(value) && std::fabs(value) < 9e15) {

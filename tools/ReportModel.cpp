@@ -1,6 +1,7 @@
 #include "tools/ReportModel.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace quarzel {
 
@@ -34,7 +35,13 @@ std::optional<Figure> FigureOf(std::string_view text, char separator) {
   }
   if (i != digits.size()) return std::nullopt;
   double value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);  // out of range: 0
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // Beyond a double's range ("1E+999"): an infinity, of the figure's sign;
+  // below it, zero as from_chars leaves it.
+  if (error == std::errc::result_out_of_range && digits.find_first_of("eE") != std::string::npos &&
+      digits[digits.find_first_of("eE") + 1] != '-') {
+    value = digits.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+  }
   return Figure{std::move(digits), value};
 }
 
