@@ -18,6 +18,7 @@
 
 #include "fuzz/FuzzedProcessor.h"
 #include "tools/DetailsReport.h"
+#include "tools/Escaping.h"
 #include "tools/JsonReport.h"
 #include "tools/PrometheusReport.h"
 #include "tools/Report.h"
