@@ -241,13 +241,22 @@ void CheckJson(const ReportModel& report) {
   }
 }
 
+// The fuzzed processor's leaves as the decoders of today's facts read them.
+MachineAnswers AnswersOf(const fuzz::FuzzedProcessor& processor) {
+  if (processor.flagsModel != FlagsModel::CpuidCapable) return {};
+  ProcessorAnswers answers;
+  for (const auto& [leaf, answer] : processor.leaves) answers.answers[{leaf, 0}] = answer;
+  return {answers};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  DeadlineMachine machine(fuzz::MachineFor(fuzz::DecodeProcessor(data, size)));
+  const fuzz::FuzzedProcessor processor = fuzz::DecodeProcessor(data, size);
+  DeadlineMachine machine(fuzz::MachineFor(processor));
   ReportModel report;
   try {
-    report = BuildReport(machine);
+    report = BuildReport(machine, AnswersOf(processor));
   } catch (const std::exception& error) {
     Fail(std::string("no report: ") + error.what());
   }

@@ -90,6 +90,9 @@ std::vector<std::string> ReportDetails(const ReportModel& model) {
   Line(out, "Packages", Shown(facts.packages));
   Line(out, "Cores", Shown(facts.cores));
   Line(out, "Logical processors", Shown(facts.logicalProcessors));
+  if (facts.logicalProcessorsRead != facts.logicalProcessors) {
+    Line(out, "Facts read from", Shown(facts.logicalProcessorsRead) + " logical processors only");
+  }
   for (const CoreTypeFacts& type : facts.coreTypes) {
     Line(out, std::string("Core type ") + CoreKindName(type.kind),
          std::to_string(type.cores) + " cores, " + std::to_string(type.logicalProcessors) +

@@ -179,6 +179,7 @@ Json Beyond(const ProcessorFacts& facts) {
       .Add("packages", Number(facts.packages))
       .Add("cores", Number(facts.cores))
       .Add("logical_processors", Number(facts.logicalProcessors))
+      .Add("logical_processors_read", Number(facts.logicalProcessorsRead))
       .Add("core_types", Array(coreTypes, "    "))
       .Add("caches", Caches(facts.caches, "    "))
       .Add("tsc_mhz", Number(facts.tscMhz));

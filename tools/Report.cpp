@@ -9,6 +9,7 @@
 #include "processor/Features.h"
 #include "processor/Naming.h"
 #include "processor/Vendor.h"
+#include "profile/Profile.h"
 #include "toolkit/Application.h"
 #include "tools/CpuidIdentity.h"
 #include "tools/HeadlessMachine.h"
@@ -138,7 +139,22 @@ WindowFacts ReadWindowFacts() {
   return facts;
 }
 
-ProcessorFacts ReadProcessorFacts() {
+CacheFacts CacheOf(const CacheLevel& cache) {
+  constexpr CacheFacts::Type kTypes[] = {CacheFacts::Type::Data, CacheFacts::Type::Instruction,
+                                         CacheFacts::Type::Unified};
+  return {cache.level,     kTypes[static_cast<int>(cache.type)],
+          cache.sizeKb,    cache.ways,
+          cache.lineBytes, cache.sets,
+          cache.sharedBy,  cache.instances};
+}
+
+std::vector<CacheFacts> CachesOf(const std::vector<CacheLevel>& caches) {
+  std::vector<CacheFacts> facts;
+  for (const CacheLevel& cache : caches) facts.push_back(CacheOf(cache));
+  return facts;
+}
+
+ProcessorFacts ReadProcessorFacts(const MachineAnswers& answers, uint32_t skipped) {
   const CpuidIdentity identity = ReadCpuidIdentity();
   ProcessorFacts facts;
   facts.brandString = identity.brandString;
@@ -146,12 +162,40 @@ ProcessorFacts ReadProcessorFacts() {
   facts.model = identity.model;
   facts.stepping = identity.stepping;
   facts.hypervisorVendorId = identity.hypervisorVendorId;
+  if (answers.empty()) return facts;
+  const ProcessorProfile profile = DescribeProcessor(answers);
+  facts.features = profile.features;
+  facts.x86_64Level = profile.x86_64Level;
+  facts.microarchitecture = profile.design.microarchitecture;
+  facts.codename = profile.design.codename;
+  const Topology& topology = profile.topology;
+  if (topology.logicalProcessors > 0) {
+    facts.logicalProcessorsRead = topology.logicalProcessors;
+    // The operating system counts the processors the program may not run
+    // on; their cores and packages nothing tells.
+    facts.logicalProcessors = topology.logicalProcessors + skipped;
+    if (skipped == 0) {
+      facts.packages = topology.packages;
+      facts.cores = topology.cores;
+    }
+  }
+  constexpr CoreTypeFacts::Kind kKinds[] = {CoreTypeFacts::Kind::General,
+                                            CoreTypeFacts::Kind::Performance,
+                                            CoreTypeFacts::Kind::Efficiency};
+  for (size_t i = 0; i < topology.coreTypes.size(); ++i) {
+    const CoreType& type = topology.coreTypes[i];
+    facts.coreTypes.push_back({kKinds[static_cast<int>(type.kind)],
+                               profile.coreTypeMicroarchitectures[i], type.cores,
+                               type.logicalProcessors, CachesOf(type.caches)});
+  }
+  facts.caches = CachesOf(topology.caches);
+  facts.tscMhz = profile.tscMhz;
   return facts;
 }
 
 }  // namespace
 
-ReportModel BuildReport(Machine& machine) {
+ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_t skipped) {
   HeadlessMachine headless(machine);
   ScopedMachine installed(headless);
   try {
@@ -180,7 +224,7 @@ ReportModel BuildReport(Machine& machine) {
       model.system.memoryTotalBytes = memory.ullTotalPhys;
       model.system.memoryFreeBytes = memory.ullAvailPhys;
     }
-    model.processor = ReadProcessorFacts();
+    model.processor = ReadProcessorFacts(answers, skipped);
     return model;
   } catch (const StartupError&) {
     throw;

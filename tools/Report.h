@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/CpuidAnswers.h"
 #include "platform/Machine.h"
 #include "tools/ReportModel.h"
 
@@ -16,8 +17,10 @@ class StartupError : public std::runtime_error {
 };
 
 // Builds the main window on `machine` as the program does, runs its start-up
-// and reads it back, with the processor's further facts from the same
-// machine. Throws StartupError.
-ReportModel BuildReport(Machine& machine);
+// and reads it back, with the processor's identity from the same machine and
+// today's facts decoded from `answers`, the answers of the logical processors
+// the program may run on (none: those facts are not known), beside which the
+// machine has `skipped` more. Throws StartupError.
+ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_t skipped = 0);
 
 }  // namespace quarzel

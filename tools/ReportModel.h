@@ -110,6 +110,9 @@ struct ProcessorFacts {
   std::optional<int> x86_64Level;                    // 1 to 4
   std::optional<std::string> microarchitecture, codename;
   std::optional<uint32_t> packages, cores, logicalProcessors;
+  // The logical processors the facts were read from: fewer than
+  // logicalProcessors where the program may not run on them all.
+  std::optional<uint32_t> logicalProcessorsRead;
   std::vector<CoreTypeFacts> coreTypes;
   std::vector<CacheFacts> caches;
   std::optional<double> tscMhz;

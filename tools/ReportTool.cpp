@@ -67,7 +67,9 @@ Options:
                  by the name Linux gives it in /proc/cpuinfo; x86_64_level,
                  "x86-64-v1" to "x86-64-v4"; microarchitecture and codename
                  of the first processor; packages, cores,
-                 logical_processors; core_types, one entry per kind of core
+                 logical_processors; logical_processors_read, fewer than
+                 logical_processors where the program may not run on
+                 every processor; core_types, one entry per kind of core
                  with its kind, microarchitecture, cores,
                  logical_processors and caches; caches, each with level,
                  type, size_kb, ways, line_bytes, sets, shared_by and
@@ -184,10 +186,13 @@ bool IsOption(const std::string& argument, const std::string& name) {
 std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIsTerminal) {
   ReportModel model;
   if (options.replayFile) {
-    ReplayMachine machine(ReadCpuidRecording(*options.replayFile), options.megahertz, host);
-    model = BuildReport(machine);
+    const CpuidRecording recording = ReadCpuidRecording(*options.replayFile);
+    ReplayMachine machine(recording, options.megahertz, host);
+    model = BuildReport(machine, recording.value_or(MachineAnswers{}));
   } else {
-    model = BuildReport(host);
+    // Every logical processor the program may run on, asked in turn.
+    const CpuidRecord record = RecordCpuid(host);
+    model = BuildReport(host, record.processors.value_or(MachineAnswers{}), record.skipped);
   }
   std::vector<std::string> lines;
   switch (options.format) {

@@ -44,12 +44,7 @@ inline MachineAnswers ModernRecording(const std::string& name) {
 
 // tests/fixtures/cpuid/<name>: its one processor.
 inline MachineAnswers OlderRecording(const std::string& name) {
-  ProcessorAnswers processor;
-  const CpuidRecording leaves = ReadCpuidRecording(FixturePath("cpuid/" + name));
-  for (const auto& [leaf, answer] : leaves.value_or(std::map<uint32_t, CpuidAnswer>{})) {
-    processor.answers.emplace(CpuidQuestion{leaf, 0}, answer);
-  }
-  return {processor};
+  return ReadCpuidRecording(FixturePath("cpuid/" + name)).value_or(MachineAnswers{{}});
 }
 
 // A processor answering `answers` (by leaf and subleaf) and zeros elsewhere.

@@ -181,7 +181,8 @@ def expected_beyond(leaves):
 
 # The facts format 3 adds to "beyond".
 FORMAT3_BEYOND = ["stepping", "features", "x86_64_level", "microarchitecture", "codename",
-                  "packages", "cores", "logical_processors", "core_types", "caches", "tsc_mhz"]
+                  "packages", "cores", "logical_processors", "logical_processors_read",
+                  "core_types", "caches", "tsc_mhz"]
 
 
 def as_format2(document):
