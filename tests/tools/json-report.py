@@ -252,7 +252,7 @@ def main():
     parser.add_argument("--schema", required=True)
     parser.add_argument("--schema2")
     parser.add_argument("--format2", nargs="*", default=[])
-    parser.add_argument("--recordings")
+    parser.add_argument("--recordings", action="append", default=[])
     parser.add_argument("--host", action="store_true")
     parser.add_argument("--cpuinfo")
     parser.add_argument("command", nargs="+")
@@ -277,13 +277,14 @@ def main():
         with open(path, encoding="ascii") as file:
             valid(path, validator2, json.load(file), "format 2's schema")
 
-    if options.recordings:
-        recordings = sorted(name for name in os.listdir(options.recordings) if name.endswith(".txt"))
+    for folder in options.recordings:
+        recordings = sorted(name for name in os.listdir(folder) if name.endswith(".txt"))
         for name in recordings:
-            path = os.path.join(options.recordings, name)
+            path = os.path.join(folder, name)
             check(name, options.command + ["--replay", path, "--json"], validator, validator2,
                   leaves_of(path))
             checked += 1
+    if options.recordings:
         with tempfile.TemporaryDirectory() as folder:
             path, vendor, brand, hypervisor = odd_bytes_recording(folder)
             document = check("odd bytes", options.command + ["--replay", path, "--json"],

@@ -3,11 +3,12 @@
 # nothing on every recorded processor, on one whose texts hold every byte a
 # label value must escape or that is no UTF-8, and on this machine; and the
 # crafted texts read back as the bytes they were. Skipped (77) without promtool.
-# Usage: prometheus.sh <recordings folder> <command...>
+# Usage: prometheus.sh <recordings folder> <today's recordings folder> <command...>
 set -euo pipefail
 
 recordings=$1
-shift
+modern=$2
+shift 2
 command -v promtool >/dev/null ||
   { echo "prometheus: skipped: promtool is not installed (scripts/setup.sh installs prometheus)"; exit 77; }
 work=$(mktemp -d)
@@ -39,7 +40,7 @@ check() {
   fi
 }
 
-for recording in "$recordings"/*.txt "$work/odd-bytes.txt"; do
+for recording in "$recordings"/*.txt "$modern"/*.txt "$work/odd-bytes.txt"; do
   check "$(basename "$recording")" "$@" --replay "$recording"
 done
 # The escaped label values as the exposition format's reader takes them back.
@@ -57,4 +58,4 @@ PYTHON
 check "this machine" "$@"
 
 [[ $failures -eq 0 ]] || exit 1
-echo "prometheus: promtool finds nothing to say on $(ls "$recordings"/*.txt | wc -l) recordings, odd bytes and this machine"
+echo "prometheus: promtool finds nothing to say on $(ls "$recordings"/*.txt "$modern"/*.txt | wc -l) recordings, odd bytes and this machine"
