@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/SimulatedMachine.h"
+#include "tools/Escaping.h"
 #include "tools/Report.h"
 #include "tools/ReportTool.h"
 

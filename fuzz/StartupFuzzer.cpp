@@ -3,7 +3,7 @@
 // it, the registry's ~MHz value and the clocks (see FuzzedProcessor.h). The
 // main window is built hidden as quarzel-report builds it, and what must
 // always hold is checked: no error, 27 report lines, no line break inside a
-// line but where the processor's own texts put one, the JSON is format 2 with
+// line but where the processor's own texts put one, the JSON is format 3 with
 // its members of the kinds its schema says and reads back to the same
 // controls and lines, the speed and memory captions are cut as the
 // window cuts them, and the virtual clocks reach every deadline.
@@ -17,6 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzedProcessor.h"
+#include "tools/DetailsReport.h"
+#include "tools/Escaping.h"
+#include "tools/JsonReport.h"
+#include "tools/PrometheusReport.h"
 #include "tools/Report.h"
 
 namespace {
@@ -134,13 +138,13 @@ bool IsIntegerOrNull(const Json& value) { return value.is_null() || value.is_num
 
 // Format 2's members and their kinds, as its schema says; and the texts that
 // are captions read back as the captions.
-void CheckFacts(const Json& json, const WindowReport& report, const std::string& document) {
+void CheckFacts(const Json& json, const ReportModel& report, const std::string& document) {
   std::map<std::string, std::string> captions;
   for (const ControlState& control : report.controls) captions[control.name] = control.caption;
   const auto is = [&](const std::string& member, const char* kind) {
-    Fail("format 2's " + member + " is not " + kind + ":\n" + document);
+    Fail("format 3's " + member + " is not " + kind + ":\n" + document);
   };
-  if (json.value("format", Json()) != "quarzel-report/2") is("format", "quarzel-report/2");
+  if (json.value("format", Json()) != "quarzel-report/3") is("format", "quarzel-report/3");
   if (!HasMembers(json["program"], {"name", "version"}, IsText)) is("program", "two texts");
   const Json& processor = json["processor"];
   const auto any = [](const Json&) { return true; };
@@ -182,14 +186,18 @@ void CheckFacts(const Json& json, const WindowReport& report, const std::string&
     is("system", "its members");
   }
   const Json& beyond = json["beyond"];
-  if (!HasMembers(beyond, {"brand_string", "family", "model", "hypervisor_vendor_id"}, any) ||
+  if (!HasMembers(beyond,
+                  {"brand_string", "family", "model", "hypervisor_vendor_id", "stepping",
+                   "features", "x86_64_level", "microarchitecture", "codename", "packages", "cores",
+                   "logical_processors", "core_types", "caches", "tsc_mhz"},
+                  any) ||
       !IsTextOrNull(beyond["brand_string"]) || !IsIntegerOrNull(beyond["family"]) ||
       !IsIntegerOrNull(beyond["model"]) || !IsTextOrNull(beyond["hypervisor_vendor_id"])) {
     is("beyond", "its members");
   }
 }
 
-void CheckJson(const WindowReport& report) {
+void CheckJson(const ReportModel& report) {
   std::string document;
   try {
     document = ReportJson(report);
@@ -207,7 +215,7 @@ void CheckJson(const WindowReport& report) {
   if (!HasMembers(json,
                   {"format", "program", "processor", "system", "beyond", "controls", "report"},
                   [](const Json&) { return true; })) {
-    Fail("the JSON's members are not format 2's, in its order:\n" + document);
+    Fail("the JSON's members are not format 3's, in its order:\n" + document);
   }
   CheckFacts(json, report, document);
   const Json& controls = json["controls"];
@@ -233,18 +241,30 @@ void CheckJson(const WindowReport& report) {
   }
 }
 
+// The fuzzed processor's leaves as the decoders of today's facts read them.
+MachineAnswers AnswersOf(const fuzz::FuzzedProcessor& processor) {
+  if (processor.flagsModel != FlagsModel::CpuidCapable) return {};
+  ProcessorAnswers answers;
+  for (const auto& [leaf, answer] : processor.leaves) answers.answers[{leaf, 0}] = answer;
+  return {answers};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  DeadlineMachine machine(fuzz::MachineFor(fuzz::DecodeProcessor(data, size)));
-  WindowReport report;
+  const fuzz::FuzzedProcessor processor = fuzz::DecodeProcessor(data, size);
+  DeadlineMachine machine(fuzz::MachineFor(processor));
+  ReportModel report;
   try {
-    report = BuildReport(machine);
+    report = BuildReport(machine, AnswersOf(processor));
   } catch (const std::exception& error) {
     Fail(std::string("no report: ") + error.what());
   }
   CheckLines(report.lines);
   CheckJson(report);
+  // The other writers of the same values: no error, no crash.
+  ReportDetails(report);
+  ReportPrometheus(report);
   std::map<std::string, std::string> captions;
   for (const ControlState& control : report.controls) captions[control.name] = control.caption;
   CheckSpeedCaption("Panel8", captions["Panel8"], false);

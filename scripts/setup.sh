@@ -28,6 +28,8 @@ packages=(
   nlohmann-json3-dev                     # the fuzzer's reader of the JSON quarzel-report writes
   python3-jsonschema                     # validating that JSON against its schema
   ansible-core                           # gathering the Ansible local fact it feeds
+  prometheus                             # promtool, checking what quarzel-report --prometheus writes
+  hyperfine                              # timing quarzel-report against lscpu (benchmarks/details.sh)
   clang-format                           # the code's format (scripts/format.sh)
   time                                   # /usr/bin/time -v: peak memory in benchmarks/recording.sh
 )

@@ -7,9 +7,11 @@
 
 namespace quarzel {
 
-// A JSON string literal. Every byte outside printable ASCII is written as
-// \u00XX with the byte's value: the output is plain ASCII, and a reader gets
-// every byte back.
+// A JSON string literal in plain ASCII, from which a reader gets every byte
+// back: a quotation mark and a backslash escaped by a backslash, backspace,
+// form feed, line feed, carriage return and tab by JSON's short escapes (\b
+// \f \n \r \t), and every other byte outside printable ASCII as \u00XX with
+// the byte's value.
 std::string JsonString(std::string_view text);
 
 // A line as a terminal may safely show it: every byte outside printable ASCII

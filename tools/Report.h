@@ -1,37 +1,14 @@
-// The main window after start-up, read back without ever showing it.
+// The main window after start-up, read back without ever showing it, as
+// quarzel-report's values.
 #pragma once
 
 #include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
 
+#include "platform/CpuidAnswers.h"
 #include "platform/Machine.h"
-#include "tools/Beyond.h"
-#include "tools/Escaping.h"
+#include "tools/ReportModel.h"
 
 namespace quarzel {
-
-struct ControlState {
-  std::string name;
-  std::string caption;
-  bool enabled = true;
-  std::string fact;  // the JSON field it shows ("" none of its own)
-};
-
-struct WindowReport {
-  // Every control that start-up writes, as the window shows it.
-  std::vector<ControlState> controls;
-  // The info file's lines, without line ends.
-  std::vector<std::string> lines;
-  // The decimal separator the captions were written with.
-  char decimalSeparator = '.';
-  // The clock as start-up last measured it, for a window whose speed field
-  // no rule filled.
-  std::string speedText;
-  // What the window does not show, read from the same processor.
-  BeyondFacts beyond;
-};
 
 // Start-up showed an error box or raised an error: the window is not whole.
 class StartupError : public std::runtime_error {
@@ -40,15 +17,10 @@ class StartupError : public std::runtime_error {
 };
 
 // Builds the main window on `machine` as the program does, runs its start-up
-// and reads it back. Throws StartupError.
-WindowReport BuildReport(Machine& machine);
-
-// The report as one JSON object of format 2 (quarzel-report/2): "format",
-// "program", the window's facts as values in "processor" and "system", the
-// facts the window does not show in "beyond", then, as format 1 had them,
-// "controls" [{"name", "caption", "enabled"}...] and "report" [lines].
-// Plain ASCII: every text goes through JsonString. Throws std::logic_error
-// when the window's facts and this format do not name the same fields.
-std::string ReportJson(const WindowReport& report);
+// and reads it back, with the processor's identity from the same machine and
+// today's facts decoded from `answers`, the answers of the logical processors
+// the program may run on (none: those facts are not known), beside which the
+// machine has `skipped` more. Throws StartupError.
+ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_t skipped = 0);
 
 }  // namespace quarzel

@@ -8,6 +8,10 @@
 #include "platform/CpuidRecording.h"
 #include "platform/ReportFile.h"
 #include "tools/CpuidRecorder.h"
+#include "tools/DetailsReport.h"
+#include "tools/Escaping.h"
+#include "tools/JsonReport.h"
+#include "tools/PrometheusReport.h"
 #include "tools/ReplayMachine.h"
 #include "tools/Report.h"
 
@@ -19,7 +23,8 @@ constexpr char kProgram[] = "quarzel-report";
 constexpr uint32_t kMaxMegahertz = 1'000'000;
 
 constexpr char kHelp[] =
-    R"(Usage: quarzel-report [--replay FILE [--mhz N]] [--json]
+    R"(Usage: quarzel-report [--replay FILE [--mhz N]]
+                      [--json | --details | --prometheus]
        quarzel-report --record FILE
        quarzel-report --help | --version
 
@@ -58,20 +63,51 @@ Options:
                  the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
-  --json         Print one JSON object of format 2 instead: "format"
-                 ("quarzel-report/2"), "program" (name, version),
+  --json         Print one JSON object of format 3 instead: "format"
+                 ("quarzel-report/3"), "program" (name, version),
                  "processor" (the window's facts as values: vendor_id,
                  vendor, name, family, model, stepping, codename,
-                 stepping_name, clock_mhz, features, caches, serial_number,
-                 signature), "system" (os name and build, memory_total_mb,
+                 stepping_name, clock_mhz, features (mmx, mmx_ext, sse,
+                 sse2, amd_3dnow, amd_3dnow_ext, serial_number, acpi),
+                 caches (l1_code_kb, l1_data_kb, l1_total_kb, l2_kb,
+                 l1_speed_mhz, l2_speed_mhz), serial_number, signature),
+                 "system" (os name and build, memory_total_mb,
                  memory_free_mb), "beyond" (facts the window does not show:
-                 brand_string, family and model with the extended fields,
-                 hypervisor_vendor_id), then, as format 1, "controls" (the
+                 brand_string; family, model and stepping with the extended
+                 fields; hypervisor_vendor_id; features, every feature bit
+                 by the name Linux gives it in /proc/cpuinfo; x86_64_level,
+                 "x86-64-v1" to "x86-64-v4"; microarchitecture and codename
+                 of the first processor; packages, cores,
+                 logical_processors; logical_processors_read, fewer than
+                 logical_processors where the program may not run on
+                 every processor; core_types, one entry per kind of core
+                 with its kind, microarchitecture, cores,
+                 logical_processors and caches; caches, each with level,
+                 type, size_kb, ways, line_bytes, sets, shared_by and
+                 instances; tsc_mhz, the time-stamp counter's rate as the
+                 processor states it), then, as format 1, "controls" (the
                  name, caption and enabled state of every value control)
                  and "report" (the report lines). null where there is no
-                 value. Bytes outside printable ASCII are written as \u00XX.
-                 Its JSON Schema is quarzel-report.schema.json, installed
-                 in /usr/share/quarzel/ (on Windows beside the program).
+                 value. Bytes outside printable ASCII are written as \b \f
+                 \n \r \t or \u00XX. Its JSON Schema is
+                 quarzel-report.schema.json, format 2's
+                 quarzel-report-2.schema.json, installed in
+                 /usr/share/quarzel/ (on Windows beside the program).
+  --details      Print the facts of "beyond" as text to read instead: one
+                 fact a line, the caches as a table, the features wrapped;
+                 "unknown" where --json has null.
+  --prometheus   Print the report in Prometheus' text format instead, for
+                 node_exporter's textfile collector:
+                 quarzel_processor_info (labels vendor_id, brand,
+                 microarchitecture, codename, x86_64_level, each where
+                 known; always 1), quarzel_processor_clock_hertz,
+                 quarzel_processor_tsc_hertz, quarzel_processor_packages,
+                 quarzel_processor_cores,
+                 quarzel_processor_logical_processors,
+                 quarzel_processor_cache_size_bytes (labels core_type,
+                 level, type), quarzel_memory_total_bytes,
+                 quarzel_memory_free_bytes and quarzel_processor_feature
+                 (label flag, one series a feature; always 1).
   --record FILE  Print no report: record this machine's processor to FILE
                  ("-": standard output) in the form --replay reads. Comment
                  lines name the program, the date, the first processor's
@@ -149,24 +185,55 @@ uint32_t ParseMegahertz(const std::string& text) {
   return value;
 }
 
+// The form of the report an option asks for; null for another option.
+const ReportFormat* FormatOption(const std::string& argument) {
+  static const std::pair<const char*, ReportFormat> kFormats[] = {
+      {"--json", ReportFormat::Json},
+      {"--details", ReportFormat::Details},
+      {"--prometheus", ReportFormat::Prometheus},
+  };
+  for (const auto& [name, format] : kFormats) {
+    if (argument == name) return &format;
+  }
+  return nullptr;
+}
+
 bool IsOption(const std::string& argument, const std::string& name) {
   return argument == name || argument.starts_with(name + "=");
 }
 
 // The report in the format asked for. Throws on every failure.
 std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIsTerminal) {
-  WindowReport report;
+  ReportModel model;
   if (options.replayFile) {
-    ReplayMachine machine(ReadCpuidRecording(*options.replayFile), options.megahertz, host);
-    report = BuildReport(machine);
+    const CpuidRecording recording = ReadCpuidRecording(*options.replayFile);
+    ReplayMachine machine(recording, options.megahertz, host);
+    model = BuildReport(machine, recording.value_or(MachineAnswers{}));
   } else {
-    report = BuildReport(host);
+    // Every logical processor the program may run on, asked in turn.
+    const CpuidRecord record = RecordCpuid(host);
+    model = BuildReport(host, record.processors.value_or(MachineAnswers{}), record.skipped);
   }
-  if (options.json) return ReportJson(report);  // plain ASCII already
+  std::vector<std::string> lines;
+  switch (options.format) {
+    case ReportFormat::Json:
+      return ReportJson(model);  // plain ASCII already
+    case ReportFormat::Prometheus:
+      return ReportPrometheus(model);  // UTF-8, every label value escaped
+    case ReportFormat::Details:
+      lines = ReportDetails(model);
+      break;
+    case ReportFormat::Text:
+      lines = std::move(model.lines);
+      break;
+  }
   if (outIsTerminal) {
-    for (std::string& line : report.lines) line = TerminalLine(line);
+    for (std::string& line : lines) line = TerminalLine(line);
   }
-  return ReportText(report.lines);
+  if (options.format == ReportFormat::Text) return ReportText(lines);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 // "2026-12-16 08:30:12 UTC"
@@ -196,6 +263,7 @@ std::string RecordingOutput(Machine& host, std::ostream& err) {
 ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
   ToolCommand command;
   bool megahertzGiven = false;
+  bool formatGiven = false;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -207,8 +275,14 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
       command.request = ToolRequest::Help;
     } else if (argument == "--version") {
       if (command.request != ToolRequest::Help) command.request = ToolRequest::Version;
-    } else if (argument == "--json") {
-      command.options.json = true;
+    } else if (const ReportFormat* format = FormatOption(argument)) {
+      if (formatGiven && command.options.format != *format) {
+        throw UsageError(
+            "--json, --details and --prometheus are three forms of the report: "
+            "choose one");
+      }
+      command.options.format = *format;
+      formatGiven = true;
     } else if (IsOption(argument, "--replay")) {
       command.options.replayFile = FileNameValue(arguments, i, "--replay");
       if (command.options.replayFile->empty()) throw UsageError("--replay needs a file name");
@@ -226,11 +300,10 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
       throw UsageError("unexpected argument '" + argument + "'");
     }
   }
-  if (command.options.recordFile &&
-      (command.options.replayFile || command.options.json || megahertzGiven)) {
+  if (command.options.recordFile && (command.options.replayFile || formatGiven || megahertzGiven)) {
     throw UsageError(
         "--record records this machine's processor: it cannot be combined with "
-        "--replay, --json or --mhz");
+        "--replay, --json, --details, --prometheus or --mhz");
   }
   if (megahertzGiven && !command.options.replayFile) {
     throw UsageError("--mhz sets the clock of a recorded processor: it needs --replay");

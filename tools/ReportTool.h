@@ -12,10 +12,14 @@
 
 namespace quarzel {
 
+// What the report is printed as: info.txt's lines, or --json, --details or
+// --prometheus.
+enum class ReportFormat { Text, Json, Details, Prometheus };
+
 struct ReportOptions {
   std::optional<std::string> replayFile;
   uint32_t megahertz = 1000;
-  bool json = false;
+  ReportFormat format = ReportFormat::Text;
   // --record: this machine's processor is recorded to the file ("-": standard
   // output) instead of reported.
   std::optional<std::string> recordFile;

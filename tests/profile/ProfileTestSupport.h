@@ -47,7 +47,9 @@ inline MachineAnswers ModernRecording(const std::string& name) {
 }
 
 // tests/fixtures/cpuid/<name>: its one processor.
-inline MachineAnswers OlderRecording(const std::string& name) { return Recording("cpuid/" + name); }
+inline MachineAnswers OlderRecording(const std::string& name) {
+  return ReadCpuidRecording(FixturePath("cpuid/" + name)).value_or(MachineAnswers{{}});
+}
 
 // A processor answering `answers` (by leaf and subleaf) and zeros elsewhere.
 inline ProcessorAnswers Answering(std::map<CpuidQuestion, CpuidAnswer> answers) {

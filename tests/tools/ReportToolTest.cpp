@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "ToolFixture.h"
+#include "app/Unit1.h"
 #include "platform/Registry.h"
+#include "tools/Escaping.h"
 #include "tools/Report.h"
 
 namespace quarzel {
@@ -62,8 +65,11 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
       {{"--", "--json"}, "unexpected argument '--json'"},
       {{"--json", "--", "--record", "-"}, "unexpected argument '--record'"},
       {{"--record", "a.txt", "--replay", "b.txt"}, "cannot be combined with --replay"},
-      {{"--json", "--record", "-"}, "cannot be combined with --replay, --json or --mhz"},
-      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json or --mhz"},
+      {{"--json", "--record", "-"}, "cannot be combined with --replay, --json, --details, "},
+      {{"--prometheus", "--record", "-"}, "cannot be combined with --replay, --json, --details, "},
+      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json, --details, "},
+      {{"--json", "--details"}, "three forms of the report: choose one"},
+      {{"--prometheus", "--json"}, "three forms of the report: choose one"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.arguments);
@@ -77,7 +83,9 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
 TEST(ReportToolCommandLine, HelpAndVersion) {
   const ToolRun help = RunTool({"--replay", "never-read.txt", "--help"});
   EXPECT_EQ(help.exitCode, kExitReported);
-  EXPECT_TRUE(help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]] [--json]\n"));
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]]\n"
+                           "                      [--json | --details | --prometheus]\n"));
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   EXPECT_NE(help.out.find("\n       quarzel-report --record FILE\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
@@ -94,7 +102,7 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
     EXPECT_EQ(command.request, ToolRequest::Report);
     EXPECT_EQ(command.options.replayFile, "a.txt");
     EXPECT_EQ(command.options.megahertz, 733u);
-    EXPECT_TRUE(command.options.json);
+    EXPECT_EQ(command.options.format, ReportFormat::Json);
   }
   EXPECT_EQ(ParseToolCommand({"--replay", "a.txt"}).options.megahertz, 1000u);
   EXPECT_EQ(ParseToolCommand({"--record", "-"}).options.recordFile, "-");
@@ -103,7 +111,8 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
   EXPECT_EQ(ParseToolCommand({"--record", "--", "--json"}).options.recordFile, "--json");
   EXPECT_EQ(ParseToolCommand({"--record=--json"}).options.recordFile, "--json");
   EXPECT_EQ(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.replayFile, "-x.txt");
-  EXPECT_FALSE(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.json);
+  EXPECT_EQ(ParseToolCommand({"--replay", "--", "-x.txt", "--"}).options.format,
+            ReportFormat::Text);
 }
 
 // On a terminal a name or an option the user typed is echoed with every byte
@@ -440,7 +449,7 @@ TEST(ReportJson, HoldsEveryValueControlAndTheReportLines) {
     lines += (lines.empty() ? "\n    " : ",\n    ") + JsonString(line);
   }
   EXPECT_NE(json.out.find("\"report\": [" + lines + "\n  ]\n}\n"), std::string::npos) << json.out;
-  EXPECT_TRUE(json.out.starts_with("{\n  \"format\": \"quarzel-report/2\",\n"));
+  EXPECT_TRUE(json.out.starts_with("{\n  \"format\": \"quarzel-report/3\",\n"));
 }
 
 TEST(ReportJson, FiguresAreNumbersWithAPointWhateverTheSeparator) {
@@ -474,6 +483,21 @@ TEST(ReportJson, NullWhereTheWindowShowsNoSingleFigure) {
   EXPECT_NE(samuel.out.find(R"("codename": null,)"), std::string::npos) << samuel.out;
   EXPECT_NE(chomper.out.find(R"("l2_kb": null,)"), std::string::npos) << chomper.out;
   EXPECT_NE(chomper.out.find(R"("l2_speed_mhz": null)"), std::string::npos) << chomper.out;
+}
+
+// Each value control of the window names the JSON field that holds its fact:
+// the window and the JSON cannot drift apart.
+TEST(ReportJson, HoldsAFieldForEveryFactTheWindowShows) {
+  const ToolRun json = RunTool({"--replay", RecordingPath("pentium-iii-katmai"), "--json"});
+  ASSERT_EQ(json.exitCode, kExitReported) << json.err;
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  for (const ValueControl& control : ValueControls()) {
+    if (*control.fact == '\0') continue;
+    std::string path = "/" + std::string(control.fact);
+    std::replace(path.begin(), path.end(), '.', '/');
+    EXPECT_TRUE(document.contains(nlohmann::json::json_pointer(path)))
+        << control.name << " shows " << control.fact;
+  }
 }
 
 }  // namespace

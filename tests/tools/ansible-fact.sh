@@ -34,8 +34,10 @@ text = open(sys.argv[1]).read()
 # "localhost | SUCCESS => {...}"
 result = json.loads(text[text.index("{"):])
 quarzel = result["ansible_facts"]["ansible_local"]["quarzel"]
-if not isinstance(quarzel, dict) or quarzel.get("format") != "quarzel-report/2":
-    sys.exit(f"ansible-fact: ansible_local.quarzel is not the JSON of format 2: {str(quarzel)[:500]}")
+if not isinstance(quarzel, dict) or quarzel.get("format") != "quarzel-report/3":
+    sys.exit(f"ansible-fact: ansible_local.quarzel is not the JSON of format 3: {str(quarzel)[:500]}")
+if "x86_64_level" not in quarzel["beyond"]:
+    sys.exit("ansible-fact: ansible_local.quarzel.beyond has no x86_64_level")
 vendor_id = quarzel["processor"]["vendor_id"]
 if vendor_id != sys.argv[2]:
     sys.exit(f"ansible-fact: ansible_local.quarzel.processor.vendor_id is {vendor_id!r}, "

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""quarzel-report --json, format 2, checked from outside the program.
+"""quarzel-report --json, format 3, checked from outside the program.
 
-The schema is checked against the draft 2020-12 meta-schema; then every output
-is validated against it: each recorded processor, a recording of bytes that
+The schema is checked against the draft 2020-12 meta-schema, and so is format
+2's kept beside it (--schema2): the documents of format 2 given by --format2
+validate against it, and so does every output of format 3 once the facts
+format 3 adds are taken out of it. Every output is validated against the
+format 3 schema: each recorded processor, a recording of bytes that
 JSON must escape, and with --host this machine, and this machine recorded and
 replayed, which gives the live document again, measured fields aside. Every value of "processor" and
 "system" is compared with the caption or report line it comes from, read here
@@ -10,8 +13,8 @@ anew; "beyond" of a recording with what its leaves say, decoded here anew, and
 of this machine with /proc/cpuinfo where --cpuinfo names it (the family,
 model, vendor id and whether a hypervisor is present).
 
-Usage: json-report.py --schema FILE [--recordings DIR]... [--host [--cpuinfo FILE]]
-                      -- COMMAND...
+Usage: json-report.py --schema FILE [--schema2 FILE [--format2 DOCUMENT...]]
+                      [--recordings DIR]... [--host [--cpuinfo FILE]] -- COMMAND...
 """
 
 import argparse
@@ -157,13 +160,15 @@ def register_bytes(*values):
 def expected_beyond(leaves):
     """What the vendors' manuals say the leaves mean."""
     if not leaves:
-        return {"brand_string": None, "family": None, "model": None, "hypervisor_vendor_id": None}
+        return {"brand_string": None, "family": None, "model": None, "hypervisor_vendor_id": None,
+                "stepping": None}
     answer = lambda leaf: leaves.get(leaf, [0, 0, 0, 0])  # noqa: E731
     eax0, ebx0, ecx0, edx0 = answer(0)
     vendor = register_bytes(ebx0, edx0, ecx0)
-    family = model = hypervisor = brand = None
+    family = model = hypervisor = brand = stepping = None
     if eax0 >= 1:
         signature, _, ecx1, _ = answer(1)
+        stepping = signature & 15
         base_family, base_model = (signature >> 8) & 15, (signature >> 4) & 15
         family = base_family + ((signature >> 20) & 255 if base_family == 15 else 0)
         if vendor in (b"AuthenticAMD", b"HygonGenuine"):
@@ -179,21 +184,40 @@ def expected_beyond(leaves):
         text = text.split(b"\0")[0].strip(b" ").decode("latin-1")
         brand = text or None
     return {"brand_string": brand, "family": family, "model": model,
-            "hypervisor_vendor_id": hypervisor}
+            "hypervisor_vendor_id": hypervisor, "stepping": stepping}
 
 
-def check(where, command, validator, leaves=None):
-    plain, exact = run_json(where, command)
-    if plain is None:
-        return None
-    errors = sorted(validator.iter_errors(plain), key=lambda error: list(error.path))
+# The facts format 3 adds to "beyond".
+FORMAT3_BEYOND = ["stepping", "features", "x86_64_level", "microarchitecture", "codename",
+                  "packages", "cores", "logical_processors", "logical_processors_read",
+                  "core_types", "caches", "tsc_mhz"]
+
+
+def as_format2(document):
+    """A document of format 3 with what format 3 adds taken out."""
+    document = dict(document, format="quarzel-report/2")
+    document["beyond"] = {key: value for key, value in document["beyond"].items()
+                          if key not in FORMAT3_BEYOND}
+    return document
+
+
+def valid(where, validator, document, what="schema"):
+    errors = sorted(validator.iter_errors(document), key=lambda error: list(error.path))
     for error in errors:
-        fail(where, f"schema: {'/'.join(map(str, error.path))}: {error.message}")
-    if errors:
+        fail(where, f"{what}: {'/'.join(map(str, error.path))}: {error.message}")
+    return not errors
+
+
+def check(where, command, validator, validator2, leaves=None):
+    plain, exact = run_json(where, command)
+    if plain is None or not valid(where, validator, plain):
+        return None
+    if validator2 and not valid(where, validator2, as_format2(plain), "format 2's schema"):
         return None
     check_window_facts(where, exact)
     if leaves is not None:
-        expect(where, "beyond", plain["beyond"], expected_beyond(leaves), "the leaves say")
+        beyond = {key: plain["beyond"][key] for key in expected_beyond({})}
+        expect(where, "beyond", beyond, expected_beyond(leaves), "the leaves say")
     return plain
 
 
@@ -259,7 +283,7 @@ def check_replayed_host(command, document, validator):
             file.write(recorded.stdout)
         megahertz = max(1, round(document["processor"]["clock_mhz"] or 1000))
         replayed = check(where, command + ["--replay", path, "--mhz", str(megahertz), "--json"],
-                         validator)
+                         validator, None)
     if not replayed:
         return
     live, again = measured_aside(document), measured_aside(replayed)
@@ -270,33 +294,45 @@ def check_replayed_host(command, document, validator):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--schema", required=True)
+    parser.add_argument("--schema2")
+    parser.add_argument("--format2", nargs="*", default=[])
     parser.add_argument("--recordings", action="append", default=[])
     parser.add_argument("--host", action="store_true")
     parser.add_argument("--cpuinfo")
     parser.add_argument("command", nargs="+")
     options = parser.parse_args()
 
-    with open(options.schema, encoding="utf-8") as file:
-        schema = json.load(file)
-    try:
-        jsonschema.Draft202012Validator.check_schema(schema)
-    except jsonschema.exceptions.SchemaError as error:
-        print(f"json-report: the schema is no draft 2020-12 schema: {error.message}", file=sys.stderr)
-        return 1
-    validator = jsonschema.Draft202012Validator(schema)
+    validators = []
+    for path in (options.schema, options.schema2):
+        if not path:
+            validators.append(None)
+            continue
+        with open(path, encoding="utf-8") as file:
+            schema = json.load(file)
+        try:
+            jsonschema.Draft202012Validator.check_schema(schema)
+        except jsonschema.exceptions.SchemaError as error:
+            print(f"json-report: {path} is no draft 2020-12 schema: {error.message}", file=sys.stderr)
+            return 1
+        validators.append(jsonschema.Draft202012Validator(schema))
+    validator, validator2 = validators
     checked = 0
+    for path in options.format2:
+        with open(path, encoding="ascii") as file:
+            valid(path, validator2, json.load(file), "format 2's schema")
 
     for folder in options.recordings:
         recordings = sorted(name for name in os.listdir(folder) if name.endswith(".txt"))
         for name in recordings:
             path = os.path.join(folder, name)
-            check(name, options.command + ["--replay", path, "--json"], validator, leaves_of(path))
+            check(name, options.command + ["--replay", path, "--json"], validator, validator2,
+                  leaves_of(path))
             checked += 1
     if options.recordings:
         with tempfile.TemporaryDirectory() as folder:
             path, vendor, brand, hypervisor = odd_bytes_recording(folder)
             document = check("odd bytes", options.command + ["--replay", path, "--json"],
-                             validator, leaves_of(path))
+                             validator, validator2, leaves_of(path))
             if document:
                 expect("odd bytes", "vendor_id", document["processor"]["vendor_id"],
                        vendor.decode("latin-1"))
@@ -307,7 +343,7 @@ def main():
             checked += 1
 
     if options.host:
-        document = check("this machine", options.command + ["--json"], validator)
+        document = check("this machine", options.command + ["--json"], validator, validator2)
         checked += 1
         if document:
             print(json.dumps({key: document[key] for key in ("processor", "system", "beyond")},
@@ -321,6 +357,8 @@ def main():
             expect("this machine", "beyond.family", str(beyond["family"]), cpuinfo.get("cpu family"),
                    kernel)
             expect("this machine", "beyond.model", str(beyond["model"]), cpuinfo.get("model"), kernel)
+            expect("this machine", "beyond.stepping", str(beyond["stepping"]),
+                   cpuinfo.get("stepping"), kernel)
             # (Not the brand string: a kernel may name the processor otherwise.)
             expect("this machine", "vendor_id", document["processor"]["vendor_id"],
                    cpuinfo.get("vendor_id"), kernel)

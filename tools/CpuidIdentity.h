@@ -1,5 +1,6 @@
-// Facts of the processor that the window does not show, read from its CPUID
-// leaves for quarzel-report's JSON alone: never for the window or info.txt.
+// The processor's identity as its CPUID leaves state it (brand string, family,
+// model and stepping with the vendors' extended fields, hypervisor), for
+// quarzel-report alone: never for the window or info.txt.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 namespace quarzel {
 
-struct BeyondFacts {
+struct CpuidIdentity {
   // Leaves 80000002-80000004 up to the first NUL, without blanks at either
   // end; nullopt without those leaves or when nothing is left.
   std::optional<std::string> brandString;
@@ -16,13 +17,15 @@ struct BeyondFacts {
   // define them; nullopt without leaf 1.
   std::optional<int32_t> family;
   std::optional<int32_t> model;
+  // Leaf 1's stepping (EAX bits 0-3); nullopt without leaf 1.
+  std::optional<int32_t> stepping;
   // The vendor id of leaf 40000000 (EBX, ECX, EDX) without its trailing NUL
   // bytes, when leaf 1 says a hypervisor is present (ECX bit 31).
   std::optional<std::string> hypervisorVendorId;
 };
 
 // Reads the facts from the current machine's processor.
-BeyondFacts ReadBeyondFacts();
+CpuidIdentity ReadCpuidIdentity();
 
 // The displayed family and model of a leaf 1 signature for a vendor id:
 // Intel adds the extended model to families 6 and 15, AMD and Hygon to

@@ -1,4 +1,4 @@
-#include "tools/Beyond.h"
+#include "tools/CpuidIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ CpuidAnswer BrandLeaf(const std::string& text) {
   return answer;
 }
 
-TEST(BeyondFacts, FamilyAndModelWithTheExtendedFieldsAsEachVendorDefinesThem) {
+TEST(CpuidIdentity, FamilyAndModelWithTheExtendedFieldsAsEachVendorDefinesThem) {
   const struct {
     uint32_t signature;
     const char* vendor;
@@ -56,7 +56,7 @@ TEST(BeyondFacts, FamilyAndModelWithTheExtendedFieldsAsEachVendorDefinesThem) {
   }
 }
 
-TEST(BeyondFacts, ReadFromTheLeaves) {
+TEST(CpuidIdentity, ReadFromTheLeaves) {
   SimulatedMachine machine({
       {0x00000000, Leaf0("AuthenticAMD")},
       {0x00000001, {0x00B40F40, 0, 0x80000000, 0}},
@@ -67,14 +67,15 @@ TEST(BeyondFacts, ReadFromTheLeaves) {
       {0x80000004, BrandLeaf(std::string("sor   \0junk", 11))},
   });
   ScopedMachine installed(machine);
-  const BeyondFacts facts = ReadBeyondFacts();
+  const CpuidIdentity facts = ReadCpuidIdentity();
   EXPECT_EQ(facts.brandString, "AMD EPYC 9B45 128-Core Processor");
   EXPECT_EQ(facts.family, 26);
   EXPECT_EQ(facts.model, 0x44);
+  EXPECT_EQ(facts.stepping, 0);
   EXPECT_EQ(facts.hypervisorVendorId, "KVMKVMKVM");
 }
 
-TEST(BeyondFacts, NullWhereTheLeavesSayNothing) {
+TEST(CpuidIdentity, NullWhereTheLeavesSayNothing) {
   const struct {
     const char* what;
     SimulatedMachine machine;
@@ -107,18 +108,19 @@ TEST(BeyondFacts, NullWhereTheLeavesSayNothing) {
   for (const auto& c : cases) {
     SimulatedMachine machine = c.machine;
     ScopedMachine installed(machine);
-    const BeyondFacts facts = ReadBeyondFacts();
+    const CpuidIdentity facts = ReadCpuidIdentity();
     EXPECT_EQ(facts.brandString, std::nullopt) << c.what;
     EXPECT_EQ(facts.hypervisorVendorId, std::nullopt) << c.what;
     EXPECT_EQ(facts.family.has_value(), c.hasSignature) << c.what;
+    EXPECT_EQ(facts.stepping.has_value(), c.hasSignature) << c.what;
     EXPECT_EQ(machine.cpuidCount.count(0x40000000), 0u) << c.what;
   }
 }
 
-TEST(BeyondFacts, AHypervisorWithoutAnIdIsEmptyNotNull) {
+TEST(CpuidIdentity, AHypervisorWithoutAnIdIsEmptyNotNull) {
   SimulatedMachine machine({{0, Leaf0("GenuineIntel")}, {1, {0x000906EA, 0, 0x80000000, 0}}});
   ScopedMachine installed(machine);
-  EXPECT_EQ(ReadBeyondFacts().hypervisorVendorId, "");
+  EXPECT_EQ(ReadCpuidIdentity().hypervisorVendorId, "");
 }
 
 }  // namespace

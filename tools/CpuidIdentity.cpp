@@ -1,4 +1,4 @@
-#include "tools/Beyond.h"
+#include "tools/CpuidIdentity.h"
 
 #include "platform/CpuidAnswers.h"
 #include "processor/Cpuid.h"
@@ -46,8 +46,8 @@ int32_t DisplayModel(uint32_t signature, const std::string& vendorId) {
   return extends ? model + extended : model;
 }
 
-BeyondFacts ReadBeyondFacts() {
-  BeyondFacts facts;
+CpuidIdentity ReadCpuidIdentity() {
+  CpuidIdentity facts;
   if (!CpuidAvailable()) return facts;
   Machine& machine = CurrentMachine();
   const CpuidAnswer leaf0 = machine.Cpuid(0);
@@ -56,6 +56,7 @@ BeyondFacts ReadBeyondFacts() {
     const CpuidAnswer leaf1 = machine.Cpuid(1);
     facts.family = DisplayFamily(leaf1.EAX);
     facts.model = DisplayModel(leaf1.EAX, vendorId);
+    facts.stepping = static_cast<int32_t>(leaf1.EAX & 0xF);
     if (leaf1.ECX & kHypervisorPresentBit) {
       const CpuidAnswer hypervisor = machine.Cpuid(kHypervisorLeaf);
       // The hypervisor's id runs EBX, ECX, EDX.
