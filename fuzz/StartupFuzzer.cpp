@@ -186,11 +186,12 @@ void CheckFacts(const Json& json, const ReportModel& report, const std::string& 
     is("system", "its members");
   }
   const Json& beyond = json["beyond"];
-  if (!HasMembers(beyond,
-                  {"brand_string", "family", "model", "hypervisor_vendor_id", "stepping",
-                   "features", "x86_64_level", "microarchitecture", "codename", "packages", "cores",
-                   "logical_processors", "core_types", "caches", "tsc_mhz"},
-                  any) ||
+  if (!HasMembers(
+          beyond,
+          {"brand_string", "family", "model", "hypervisor_vendor_id", "stepping", "features",
+           "x86_64_level", "microarchitecture", "codename", "packages", "cores",
+           "logical_processors", "logical_processors_read", "core_types", "caches", "tsc_mhz"},
+          any) ||
       !IsTextOrNull(beyond["brand_string"]) || !IsIntegerOrNull(beyond["family"]) ||
       !IsIntegerOrNull(beyond["model"]) || !IsTextOrNull(beyond["hypervisor_vendor_id"])) {
     is("beyond", "its members");

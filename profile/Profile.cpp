@@ -19,8 +19,9 @@ ProcessorProfile DescribeProcessor(const MachineAnswers& machine) {
   profile.topology = DescribeTopology(machine);
   for (const CoreType& type : profile.topology.coreTypes) {
     profile.coreTypeMicroarchitectures.push_back(
-        type.representative < machine.size() ? IdentifyDesign(machine[type.representative]).microarchitecture
-                                             : std::nullopt);
+        type.representative < machine.size()
+            ? IdentifyDesign(machine[type.representative]).microarchitecture
+            : std::nullopt);
   }
   profile.tscMhz = StatedTscMhz(first);
   return profile;
