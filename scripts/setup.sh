@@ -29,6 +29,7 @@ packages=(
   python3-jsonschema                     # validating that JSON against its schema
   ansible-core                           # gathering the Ansible local fact it feeds
   clang-format                           # the code's format (scripts/format.sh)
+  stress-ng                              # a busy machine: scripts/soak.sh and the clock's benchmark
 )
 package=(
   debhelper dpkg-dev lintian             # building the package and checking it

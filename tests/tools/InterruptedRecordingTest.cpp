@@ -15,6 +15,7 @@
 #include "platform/ReportFile.h"
 #include "support/ChildProcess.h"
 #include "support/LockedFolder.h"
+#include "support/ReplaceHook.h"
 
 namespace quarzel {
 namespace {
@@ -103,12 +104,14 @@ TEST_F(InterruptedRecording, ATemporaryFileThatCannotBeRemovedIsNamed) {
   if (!lockedFolder.Lock(dir_)) GTEST_SKIP() << lockedFolder.WhyNot();
   lockedFolder.Unlock();
   const std::string name = Write("a\\x1B.txt", "an earlier recording\n");
-  SetBeforeReplaceHook([](const std::string& temporary) {
-    lockedFolder.Lock(std::filesystem::path(temporary).parent_path());
-  });
-  SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
-  const test::ToolRun run = test::RunTool({"--record", name}, host, false, true);
-  SetBeforeReplaceHook(nullptr);
+  test::ToolRun run;
+  {
+    const test::ReplaceHook hook(SetBeforeReplaceHook, [](const std::string& temporary) {
+      lockedFolder.Lock(std::filesystem::path(temporary).parent_path());
+    });
+    SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
+    run = test::RunTool({"--record", name}, host, false, true);
+  }
   lockedFolder.Unlock();
   EXPECT_EQ(run.exitCode, kExitFailed);
   std::set<std::string> names = test::NamesIn(dir_);
