@@ -88,6 +88,7 @@ int XServerGone(Display* x) {
 void StartToolkit() {
   // The windows' class is "Quarzel", as the desktop entry expects.
   g_set_prgname("quarzel");
+  gtk::LeaveAHungAccessibilityBus();
   if (!gtk_init_check(nullptr, nullptr)) NoDisplay();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) NoDisplay();
