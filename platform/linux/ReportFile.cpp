@@ -372,7 +372,8 @@ class TemporaryFile {
   // A change of the temporary file or the name, for its lifetime: the ending
   // signals blocked on this thread, and the change marked for a handler on
   // another. Once a handler has taken the file, the program is ending: this
-  // thread waits for that.
+  // thread waits for that. (One report is written at a time: the program
+  // writes it from the thread that handles the button or the command line.)
   class Change {
    public:
     explicit Change(TemporaryFile& file) : file_(file) {
