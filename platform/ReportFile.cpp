@@ -26,4 +26,32 @@ EInOutError::EInOutError(const EInOutError& error, const std::string& leftBehind
       leftBehind_(leftBehind),
       leftBehindWords_(FileErrorWords(removalError)) {}
 
+namespace {
+
+std::string AftermathText(const std::string& name, Aftermath aftermath,
+                          const std::string& leftBehind, int error) {
+  const std::string why = ": " + FileErrorWords(error);
+  switch (aftermath) {
+    case Aftermath::kReplacedStays:
+      return name + ": written, but what it replaced stays at " + leftBehind + why;
+    case Aftermath::kNotPutBack:
+      break;
+  }
+  return name + ": " + FileErrorWords(kNotARegularFile) +
+         "; it could not be put back and stays at " + leftBehind + ", the report in its place" +
+         why;
+}
+
+}  // namespace
+
+EInOutError::EInOutError(const std::string& name, Aftermath aftermath,
+                         const std::string& leftBehind, int error)
+    : std::runtime_error(AftermathText(name, aftermath, leftBehind, error)),
+      name_(name),
+      words_(FileErrorWords(error)),
+      errorCode_(error),
+      leftBehind_(leftBehind),
+      leftBehindWords_(FileErrorWords(error)),
+      written_(true) {}
+
 }  // namespace quarzel

@@ -26,12 +26,30 @@ std::string FileErrorWords(int errorCode);
 // could not be removed after the failure, it is named too, with the reason
 // ("...; its temporary file ./.info.txt.x4Rt0q stays: Operation not
 // permitted"), so that the user can find it.
+// What a failure left where, when the report is at the name all the same
+// (Written()):
+//  - kReplacedStays: the report replaced the name, but the file it replaced
+//    could not be removed from the temporary name it was exchanged to
+//    ("info.txt: written, but what it replaced stays at ./.info.txt.x4Rt0q:
+//    Operation not permitted");
+//  - kNotPutBack: what the name held was not a regular file, and it could
+//    not be exchanged back ("info.txt: not a regular file; it could not be
+//    put back and stays at ./.info.txt.x4Rt0q, the report in its place:
+//    Operation not permitted").
+enum class Aftermath { kReplacedStays, kNotPutBack };
+
 class EInOutError : public std::runtime_error {
  public:
   explicit EInOutError(int errorCode);
   EInOutError(const std::string& name, int errorCode);
   // `error`, and the temporary file that stays behind it.
   EInOutError(const EInOutError& error, const std::string& leftBehind, int removalError);
+  // The report at `name`, and what it displaced at `leftBehind`, for the
+  // system's reason `error`.
+  EInOutError(const std::string& name, Aftermath aftermath, const std::string& leftBehind,
+              int error);
+  // The report is at the name, though not all went as it should.
+  bool Written() const { return written_; }
   int ErrorCode() const { return errorCode_; }
   const std::string& Name() const { return name_; }
   // The description alone.
@@ -47,6 +65,7 @@ class EInOutError : public std::runtime_error {
   int errorCode_;
   std::string leftBehind_;
   std::string leftBehindWords_;
+  bool written_ = false;
 };
 
 // Writes `bytes` to a new file beside `name` and moves it to `name` in one
@@ -83,6 +102,12 @@ void WriteReportFile(const std::string& name, const std::string& bytes);
 // there, or puts something else at the name. Nothing else sets it.
 using BeforeReplaceHook = void (*)(const std::string& temporaryPath);
 void SetBeforeReplaceHook(BeforeReplaceHook hook);
+
+// For tests (Linux). Called on the writer's thread once the report's file has
+// been exchanged with what the name held, with the temporary name that now
+// holds that, before it is looked at: a test delivers a signal to another
+// thread there, or makes what came out impossible to remove or put back.
+void SetAfterExchangeHook(BeforeReplaceHook hook);
 
 // For tests: replace as on a file system that cannot exchange names (Linux;
 // nothing changes on Windows). Nothing else sets it.

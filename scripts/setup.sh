@@ -32,6 +32,7 @@ packages=(
   hyperfine                              # timing quarzel-report against lscpu (benchmarks/details.sh)
   clang-format                           # the code's format (scripts/format.sh)
   time                                   # /usr/bin/time -v: peak memory in benchmarks/recording.sh
+  stress-ng                              # a busy machine: scripts/soak.sh and the clock's benchmark
 )
 package=(
   debhelper dpkg-dev lintian             # building the package and checking it

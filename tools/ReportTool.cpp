@@ -341,6 +341,10 @@ int RunReportTool(const std::vector<std::string>& arguments, std::ostream& out, 
         try {
           WriteReportFile(*file, output);
         } catch (const EInOutError& error) {
+          if (error.Written()) {
+            err << kProgram << ": " << shown(error.what()) << "\n";
+            return kExitFailed;
+          }
           err << kProgram << ": " << shown(error.Name()) << ": " << error.Words()
               << (error.ErrorCode() == kNotARegularFile ? " (--record - writes to standard output)"
                                                         : "")

@@ -85,6 +85,39 @@ bool WriteNice(pid_t who, int nice) {
 
 pid_t CallingThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
+// The realtime class is what Linux calls real-time scheduling, where the
+// system grants it (root, CAP_SYS_NICE, or up to RLIMIT_RTPRIO): nothing
+// that is not real-time itself takes the processor from the thread, where a
+// nice value of -20 still shares it with every other runnable task. The
+// class sets the middle real-time priority, time-critical the highest, as
+// Windows puts the two 24 and 31. A child the thread forks starts as an
+// ordinary one again.
+bool RealTime() {
+  const int policy = sched_getscheduler(0);
+  return policy >= 0 && ((policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO ||
+                         (policy & ~SCHED_RESET_ON_FORK) == SCHED_RR);
+}
+
+// The calling thread at real-time `priority`, or the highest RLIMIT_RTPRIO
+// lets an ordinary user take when that is lower.
+bool SetRealTime(int priority) {
+  sched_param param{};
+  param.sched_priority = priority;
+  if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0) return true;
+  rlimit limit{};
+  if (errno != EPERM || getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == 0) {
+    return false;
+  }
+  param.sched_priority = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, priority));
+  return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
+int RealTimePriority(bool highest) {
+  const int low = sched_get_priority_min(SCHED_FIFO);
+  const int high = sched_get_priority_max(SCHED_FIFO);
+  return highest ? high : (low + high) / 2;
+}
+
 struct PasswdEntry {
   std::string login;
   std::string gecos;
@@ -280,6 +313,8 @@ bool IsKeyOrAncestor(std::string_view ancestor, std::string_view path) {
 // The nice values behind the last priorities read, so that writing back a
 // saved priority restores the exact nice value it was read from.
 struct HostMachine::State {
+  int policyRead = SCHED_OTHER;
+  sched_param paramRead{};
   int processNiceRead = 0;
   uint32_t processClassRead = 0;
   int threadNiceRead = 0;
@@ -337,20 +372,30 @@ int64_t HostMachine::PerformanceFrequency() { return 1'000'000'000; }
 
 int64_t HostMachine::PerformanceCounter() { return static_cast<int64_t>(MonotonicNanoseconds()); }
 
+// Both the class and the thread's priority are the calling thread's (Linux
+// schedules threads, and the measuring may run on a thread of its own), and
+// are restored on it.
 uint32_t HostMachine::GetPriorityClass() {
-  state_->processNiceRead = ReadNice(getpid());
+  state_->policyRead = sched_getscheduler(0);
+  sched_getparam(0, &state_->paramRead);
+  state_->processNiceRead = ReadNice(CallingThread());
   state_->processClassRead =
-      static_cast<uint32_t>(NearestWindowsValue(kPriorityClasses, state_->processNiceRead));
+      RealTime()
+          ? REALTIME_PRIORITY_CLASS
+          : static_cast<uint32_t>(NearestWindowsValue(kPriorityClasses, state_->processNiceRead));
   return state_->processClassRead;
 }
 
 bool HostMachine::SetPriorityClass(uint32_t priorityClass) {
-  // Writing back the class just read restores the exact nice value read.
-  const std::optional<int> nice =
-      priorityClass == state_->processClassRead
-          ? std::optional<int>(state_->processNiceRead)
-          : NiceFor(kPriorityClasses, static_cast<int32_t>(priorityClass));
-  return nice && WriteNice(getpid(), *nice);
+  // Writing back the class just read restores the exact scheduling and nice
+  // value read.
+  if (priorityClass == state_->processClassRead && state_->policyRead >= 0) {
+    return sched_setscheduler(0, state_->policyRead, &state_->paramRead) == 0 &&
+           WriteNice(CallingThread(), state_->processNiceRead);
+  }
+  if (priorityClass == REALTIME_PRIORITY_CLASS && SetRealTime(RealTimePriority(false))) return true;
+  const std::optional<int> nice = NiceFor(kPriorityClasses, static_cast<int32_t>(priorityClass));
+  return nice && WriteNice(CallingThread(), *nice);
 }
 
 int32_t HostMachine::GetThreadPriority() {
@@ -360,6 +405,13 @@ int32_t HostMachine::GetThreadPriority() {
 }
 
 bool HostMachine::SetThreadPriority(int32_t priority) {
+  // Under real-time scheduling the thread's priority is its real-time one.
+  if (RealTime() &&
+      (priority == THREAD_PRIORITY_TIME_CRITICAL || priority == state_->threadPriorityRead)) {
+    sched_param param{};
+    param.sched_priority = RealTimePriority(priority == THREAD_PRIORITY_TIME_CRITICAL);
+    if (sched_setparam(0, &param) == 0) return true;
+  }
   const std::optional<int> nice = priority == state_->threadPriorityRead
                                       ? std::optional<int>(state_->threadNiceRead)
                                       : NiceFor(kThreadPriorities, priority);

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,14 +23,29 @@ namespace quarzel {
 namespace {
 
 BeforeReplaceHook beforeReplace = nullptr;
+BeforeReplaceHook afterExchange = nullptr;
 bool plainRenameOnly = false;
 
 [[noreturn]] void Fail(const std::string& name, int code) { throw EInOutError(name, code); }
 
-// A freshly created file gets the permissions a plain create would give it.
+// A freshly created file gets the permissions a plain create would give it:
+// 0666 less the umask, read where the kernel shows it. Setting the umask to
+// read it would change it for a moment for every thread of the program (the
+// window program has the toolkit's), and a file one of them made meanwhile
+// would get the wrong permissions. Without /proc, the usual umask, 022.
 mode_t CreationMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned shown = 0;
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "Umask: %o", &shown) == 1) {
+        mask = static_cast<mode_t>(shown);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
   return 0666 & ~mask;
 }
 
@@ -72,9 +90,26 @@ Earlier LookAtTheName(const std::string& name) {
 
 // ---- the temporary file and the signals that would leave it behind ---------
 
+// An ending signal is handled on whichever thread the system picks: in the
+// window program that may be one of the toolkit's while the writer's thread
+// is in the middle of a rename. So the writer blocks the signals on its own
+// thread while it changes the temporary file or the name, and marks those
+// moments here: a handler on another thread waits until the change is over,
+// then takes the temporary file (if one is still pending) and removes it. A
+// writer that finds its file taken waits for the program to end.
+enum PendingState : int {
+  kNothingPending,  // no temporary file: a handler just ends the program
+  kChanging,        // the writer is making, renaming or removing: a handler waits
+  kPending,         // the temporary file is at pendingFolder/pendingName
+  kRemoving,        // a handler has taken it and is removing it
+  kRemoved,
+};
+std::atomic<int> pendingState{kNothingPending};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads it");
+
 // The temporary file an ending signal removes: a descriptor of its folder and
-// its name there. Both change only while the signals are blocked.
-volatile sig_atomic_t pendingFolder = -1;
+// its name there. Both change only in kChanging.
+int pendingFolder = -1;
 char pendingName[NAME_MAX + 1];
 
 // The actions the handler took over, to give back.
@@ -95,7 +130,20 @@ bool EndsTheProgram(int signal) {
 
 extern "C" void RemoveTemporaryFileAndEnd(int signal) {
   const int savedErrno = errno;
-  if (pendingFolder >= 0) unlinkat(pendingFolder, pendingName, 0);
+  int state = pendingState.load();
+  for (;;) {
+    if (state == kChanging || state == kRemoving) {
+      // Another thread is at work; it is not held up by this one.
+      sched_yield();
+      state = pendingState.load();
+    } else if (state != kPending || pendingState.compare_exchange_weak(state, kRemoving)) {
+      break;
+    }
+  }
+  if (state == kPending) {
+    unlinkat(pendingFolder, pendingName, 0);
+    pendingState.store(kRemoved);
+  }
   // Then the program ends as it would have on this signal: the signal is
   // blocked while this runs, and comes again once it returns.
   sigaction(signal, &savedActions[signal], nullptr);
@@ -215,27 +263,31 @@ class TemporaryFile {
     folder_ = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) Fail(name_, errno);
     base_ = name.substr(folder.size());
-    const BlockedSignals blocked;
+    {
+      // Taken over before the file exists: a signal on any thread finds
+      // either no file or its name.
+      const BlockedSignals blocked;
+      signals_.emplace();
+    }
+    const Change change(*this);
     for (int attempt = 0; fd_ < 0; ++attempt) {
       temporary_ = TemporaryBase(base_);
       fd_ = openat(folder_, temporary_.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
         const int error = errno;
-        close(folder_);
+        Forget();
         Fail(name_, error);
       }
     }
-    signals_.emplace();
     std::memcpy(pendingName, temporary_.c_str(), temporary_.size() + 1);
     pendingFolder = folder_;
+    settled_ = false;
   }
 
   ~TemporaryFile() {
     Remove();
-    const BlockedSignals blocked;
-    signals_.reset();
-    close(folder_);
+    Forget();
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -267,7 +319,8 @@ class TemporaryFile {
   // Removes the temporary file unless it has replaced the name (or been
   // settled otherwise): 0, or the system's reason why it could not be.
   int Remove() {
-    const BlockedSignals blocked;
+    if (folder_ < 0) return 0;
+    const Change change(*this);
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     int error = 0;
@@ -275,7 +328,6 @@ class TemporaryFile {
       error = errno;
     }
     settled_ = true;
-    pendingFolder = -1;
     return error;
   }
 
@@ -285,14 +337,16 @@ class TemporaryFile {
   // comes out can be looked at and put back. Falls back to a look and a
   // plain rename where the file system cannot do either.
   void ReplaceTheName() {
-    // No signal between the rename and forgetting the temporary name: its
-    // handler would remove a file that another program may have made since.
-    const BlockedSignals blocked;
+    // No signal handled between the rename and forgetting the temporary
+    // name: its handler would remove a file that another program may have
+    // made since, or what the exchange brought out.
+    const Change change(*this);
     // Each turn meets a name that has changed since the last; a name that
     // keeps changing is given up on.
     for (int turn = 0; turn < 16 && !plainRenameOnly; ++turn) {
       if (renameat2(folder_, temporary_.c_str(), folder_, base_.c_str(), RENAME_NOREPLACE) == 0) {
-        return Replaced();
+        settled_ = true;
+        return;
       }
       if (errno == EINVAL || errno == ENOSYS) break;
       if (errno != EEXIST) Fail(name_, errno);
@@ -311,18 +365,48 @@ class TemporaryFile {
       Fail(name_, kNotARegularFile);
     }
     if (renameat(folder_, temporary_.c_str(), folder_, base_.c_str()) != 0) Fail(name_, errno);
-    Replaced();
+    settled_ = true;
   }
 
  private:
-  void Replaced() {
-    settled_ = true;
-    pendingFolder = -1;
+  // A change of the temporary file or the name, for its lifetime: the ending
+  // signals blocked on this thread, and the change marked for a handler on
+  // another. Once a handler has taken the file, the program is ending: this
+  // thread waits for that. (One report is written at a time: the program
+  // writes it from the thread that handles the button or the command line.)
+  class Change {
+   public:
+    explicit Change(TemporaryFile& file) : file_(file) {
+      int state = file_.settled_ ? kNothingPending : kPending;
+      if (!pendingState.compare_exchange_strong(state, kChanging)) {
+        for (;;) pause();
+      }
+    }
+    ~Change() { pendingState.store(file_.settled_ ? kNothingPending : kPending); }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+   private:
+    TemporaryFile& file_;
+    const BlockedSignals blocked_;
+  };
+
+  // Gives the signals back and lets go of the folder.
+  void Forget() {
+    {
+      const BlockedSignals blocked;
+      signals_.reset();
+    }
+    close(folder_);
+    folder_ = -1;
   }
 
   // After the exchange the temporary name holds what the name held: a
   // regular file or a link goes, anything else is put back where it was.
+  // Either way the report is at the name until then; when that is where it
+  // stays, the error says so, and where what it replaced is.
   void TakeOutWhatWasThere() {
+    if (afterExchange) afterExchange(Path());
     struct stat out {};
     if (fstatat(folder_, temporary_.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(out.st_mode) && !S_ISLNK(out.st_mode)) {
@@ -330,17 +414,17 @@ class TemporaryFile {
         // Both stay as they are, the report at the name: the temporary name
         // now holds what was put there, which must not be removed.
         const int error = errno;
-        Replaced();
-        Fail(name_, error);
+        settled_ = true;
+        throw EInOutError(name_, Aftermath::kNotPutBack, Path(), error);
       }
       Fail(name_, kNotARegularFile);
     }
     // What was there becomes the temporary file to remove: the report has
     // replaced the name.
-    const bool removed = unlinkat(folder_, temporary_.c_str(), 0) == 0 || errno == ENOENT;
-    const int error = errno;
-    Replaced();
-    if (!removed) throw EInOutError(EInOutError(name_, error), Path(), error);
+    settled_ = true;
+    if (unlinkat(folder_, temporary_.c_str(), 0) != 0 && errno != ENOENT) {
+      throw EInOutError(name_, Aftermath::kReplacedStays, Path(), errno);
+    }
   }
 
   std::string name_;
@@ -348,7 +432,7 @@ class TemporaryFile {
   std::string temporary_;
   int folder_ = -1;
   int fd_ = -1;
-  bool settled_ = false;
+  bool settled_ = true;  // no temporary file to remove
   std::optional<EndingSignals> signals_;
 };
 
@@ -365,6 +449,8 @@ void KeepOwner(int fd, const Earlier& earlier) {
 std::string SystemErrorWords(int errorCode) { return std::strerror(errorCode); }
 
 void SetBeforeReplaceHook(BeforeReplaceHook hook) { beforeReplace = hook; }
+
+void SetAfterExchangeHook(BeforeReplaceHook hook) { afterExchange = hook; }
 
 void SetPlainRenameOnly(bool plainRename) { plainRenameOnly = plainRename; }
 

@@ -128,6 +128,10 @@ std::string TemporaryPath(const std::string& name, unsigned attempt) {
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& name) : name_(name) {
+    // The handler comes first and waits on the lock while the file is made,
+    // so a Ctrl+C at any moment finds either no file or its name.
+    ::SetConsoleCtrlHandler(RemoveTemporaryFile, TRUE);
+    ::EnterCriticalSection(&pendingLock);
     // Created new, never through a name that exists: another name is tried
     // when one is taken. Others may delete it, so that the console handler
     // can while it is open.
@@ -138,14 +142,14 @@ class TemporaryFile {
       if (file_ != INVALID_HANDLE_VALUE) break;
       const DWORD error = ::GetLastError();
       if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
+        ::LeaveCriticalSection(&pendingLock);
+        ::SetConsoleCtrlHandler(RemoveTemporaryFile, FALSE);
         Fail(name, error);
       }
     }
-    ::EnterCriticalSection(&pendingLock);
     std::snprintf(pendingPath, sizeof pendingPath, "%s", path_.c_str());
     pending = true;
     ::LeaveCriticalSection(&pendingLock);
-    ::SetConsoleCtrlHandler(RemoveTemporaryFile, TRUE);
   }
   ~TemporaryFile() {
     Remove();

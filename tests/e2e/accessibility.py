@@ -16,6 +16,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 # The caption label of every value control, as the window lays them out.
 # The memory and version lines have none: their texts say what they are.
@@ -79,8 +80,13 @@ def main_window(deadline):
         app = application()
         if app is not None:
             for window in app:
-                if window is not None and window.name == "Quarzel" and window.childCount:
-                    return window
+                try:
+                    if window is not None and window.name == "Quarzel" and window.childCount:
+                        return window
+                except GLib.GError:
+                    # A window that went away while it was looked at (the
+                    # splash, closing): not the main window.
+                    continue
         time.sleep(0.2)
     return None
 

@@ -36,7 +36,9 @@ launch "$work/run" "$work/output"
 within 120 bash -c '[[ $(xdotool getactivewindow getwindowname 2>/dev/null) == Quarzel ]]' ||
   fail "the main window is not active: $(active)"
 main=$(xdotool getactivewindow)
-sleep 1 # the splash gone, the window drawn
+# The splash gone: the main window is the program's only one on screen.
+within 60 bash -c '[[ $(xdotool search --onlyvisible --class quarzel | wc -l) == 1 ]]' ||
+  fail "the splash stayed"
 
 # "Infofile" is focused when the window opens; where info.txt cannot be
 # written (a folder of that name) its press shows an error box.
@@ -46,8 +48,7 @@ within 20 bash -c "[[ \$(xdotool getactivewindow) != $main ]]" || fail "no error
 box=$(xdotool getactivewindow)
 xdotool key Return
 within 10 bash -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the box stayed"
-sleep 1 # whatever the window manager does next
-[[ $(xdotool getactivewindow) == "$main" ]] ||
+within 10 bash -c "[[ \$(xdotool getactivewindow) == $main ]]" ||
   fail "after the box, the active window is \"$(active)\", not the main window"
 rmdir "$work/run/info.txt"
 xdotool key space

@@ -1,10 +1,13 @@
 // The report file on the real file system: written whole or not at all, and
 // never through a link planted at its name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,11 +20,15 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "platform/ReportFile.h"
+#include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LockedFolder.h"
+#include "support/ReplaceHook.h"
 #include "toolkit/Application.h"
 
 namespace quarzel {
@@ -170,6 +177,7 @@ TEST_F(ReportFileTest, WhatSitsAtTheName) {
       {"a report's name as a folder's", "info.txt/", earlier, std::strerror(ENOTDIR), {"info.txt"}},
   };
   int number = 0;
+  std::string notMade;  // the cases this machine cannot make, and why
   // As on a file system that cannot exchange names too, the same.
   for (const bool plain : {false, true}) {
     const PlainRenameOnly renames(plain);
@@ -181,7 +189,7 @@ TEST_F(ReportFileTest, WhatSitsAtTheName) {
       // A name with a slash at its end: what is made is named without it.
       const fs::path made = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
       if (const std::string reason = c.make(made); !reason.empty()) {
-        std::cout << "[ SKIPPED  ] " << c.what << ": " << reason << "\n";
+        notMade += std::string(c.what) + ": " + reason + "; ";
         continue;
       }
       struct stat before {};
@@ -206,6 +214,7 @@ TEST_F(ReportFileTest, WhatSitsAtTheName) {
       }
     }
   }
+  if (!notMade.empty()) GTEST_SKIP() << "not made here: " << notMade;
 }
 
 // What the hook does between the look at the name and the replace.
@@ -256,8 +265,9 @@ TEST_F(ReportFileTest, WhatIsPutAtTheNameJustBeforeTheReplace) {
        false,
        {"info.txt"}},
   };
-  SetBeforeReplaceHook(PutAtTheName);
+  const test::ReplaceHook hook(SetBeforeReplaceHook, PutAtTheName);
   int number = 0;
+  std::string notMade;  // the cases this machine cannot make, and why
   for (const bool plain : {false, true})
     for (const bool earlier : {true, false})
       for (const auto& c : cases) {
@@ -272,7 +282,7 @@ TEST_F(ReportFileTest, WhatIsPutAtTheNameJustBeforeTheReplace) {
         if (earlier) Put(name, kEarlier);
         if (c.make) {
           if (const std::string reason = c.make(prepared); !reason.empty()) {
-            std::cout << "[ SKIPPED  ] " << c.what << ": " << reason << "\n";
+            notMade += std::string(c.what) + ": " + reason + "; ";
             continue;
           }
         }
@@ -305,7 +315,7 @@ TEST_F(ReportFileTest, WhatIsPutAtTheNameJustBeforeTheReplace) {
         }
         EXPECT_EQ(test::NamesIn(folder), c.left);
       }
-  SetBeforeReplaceHook(nullptr);
+  if (!notMade.empty()) GTEST_SKIP() << "not made here: " << notMade;
 }
 
 // A name as long as the system takes, in a folder as deep as it takes: the
@@ -403,25 +413,158 @@ TEST_F(ReportFileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
   if (!lockedFolder.Lock(dir_)) GTEST_SKIP() << lockedFolder.WhyNot();
   lockedFolder.Unlock();
   Put(Report(), kEarlier);
-  SetBeforeReplaceHook([](const std::string& temporary) {
-    lockedTemporary = temporary;
-    lockedFolder.Lock(fs::path(temporary).parent_path());
-  });
   const std::string words = std::strerror(test::LockedFolder::Code());
-  try {
-    WriteReportFile(Report(), kReport);
-    ADD_FAILURE() << "written";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.what(), Report().string() + ": " + words + "; its temporary file " +
-                                lockedTemporary + " stays: " + words);
-    EXPECT_EQ(error.LeftBehind(), lockedTemporary);
-    EXPECT_EQ(error.Words(), words);
+  {
+    const test::ReplaceHook hook(SetBeforeReplaceHook, [](const std::string& temporary) {
+      lockedTemporary = temporary;
+      lockedFolder.Lock(fs::path(temporary).parent_path());
+    });
+    try {
+      WriteReportFile(Report(), kReport);
+      ADD_FAILURE() << "written";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.what(), Report().string() + ": " + words + "; its temporary file " +
+                                  lockedTemporary + " stays: " + words);
+      EXPECT_EQ(error.LeftBehind(), lockedTemporary);
+      EXPECT_EQ(error.Words(), words);
+      EXPECT_FALSE(error.Written());
+    }
   }
-  SetBeforeReplaceHook(nullptr);
   lockedFolder.Unlock();
   EXPECT_EQ(Contents(Report()), kEarlier);
   EXPECT_EQ(Contents(lockedTemporary), kReport);
   EXPECT_EQ(Names().size(), 2u);
+}
+
+// What the exchange brought out and cannot be taken out (in a folder locked
+// right then): the report is at the name, and the error says so and where
+// the earlier file or the folder that was put there now is.
+TEST_F(ReportFileTest, WhatCannotBeTakenOutAfterTheExchangeIsNamed) {
+  if (!lockedFolder.Lock(dir_)) GTEST_SKIP() << lockedFolder.WhyNot();
+  lockedFolder.Unlock();
+  const std::string words = std::strerror(test::LockedFolder::Code());
+  const std::string name = Report().string();
+  const struct {
+    const char* what;
+    bool folder;       // else an earlier report
+    std::string said;  // what follows the name and precedes the temporary name
+  } cases[] = {
+      {"the earlier report cannot be removed", false, ": written, but what it replaced stays at "},
+      {"a folder cannot be put back", true,
+       ": not a regular file; it could not be put back and stays at "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Report());
+    Put(Report(), kEarlier);
+    putAtTheName = [&] {
+      if (c.folder) unlink(name.c_str()), mkdir(name.c_str(), 0755);
+    };
+    const test::ReplaceHook before(SetBeforeReplaceHook, PutAtTheName);
+    const test::ReplaceHook after(SetAfterExchangeHook, [](const std::string& temporary) {
+      lockedTemporary = temporary;
+      lockedFolder.Lock(fs::path(temporary).parent_path());
+    });
+    try {
+      WriteReportFile(name, kReport);
+      ADD_FAILURE() << "no error";
+    } catch (const EInOutError& error) {
+      EXPECT_TRUE(error.Written());
+      EXPECT_EQ(error.what(), name + c.said + lockedTemporary +
+                                  (c.folder ? ", the report in its place: " : ": ") + words);
+      EXPECT_EQ(error.LeftBehind(), lockedTemporary);
+    }
+    lockedFolder.Unlock();
+    EXPECT_EQ(Contents(Report()), kReport);
+    EXPECT_EQ(fs::is_directory(lockedTemporary), c.folder);
+    if (!c.folder) {
+      EXPECT_EQ(Contents(lockedTemporary), kEarlier);
+    }
+    fs::remove_all(lockedTemporary);
+  }
+}
+
+// The window program's case: an ending signal handled on another thread
+// while the writer's is in the middle of the replace, with the FIFO put at
+// the name exchanged out to the temporary name. The handler waits until the
+// FIFO is back, then removes the temporary file and the program ends:
+// nothing lost, nothing left.
+std::function<void(const std::string&)> afterTheExchange;
+void AfterTheExchange(const std::string& temporary) { afterTheExchange(temporary); }
+
+TEST_F(ReportFileTest, ASignalHandledOnAnotherThreadMidReplace) {
+  const std::string name = Report().string();
+  test::ChildProcess child([&](int) -> int {
+    // The other thread is made while SIGTERM reaches it; this one then
+    // blocks it, as the writer does in the middle of the replace.
+    std::thread([] {
+      for (;;) pause();
+    }).detach();
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    putAtTheName = [&] { unlink(name.c_str()), mkfifo(name.c_str(), 0644); };
+    SetBeforeReplaceHook(PutAtTheName);
+    afterTheExchange = [](const std::string& temporary) {
+      kill(getpid(), SIGTERM);
+      // A handler that does not wait removes the FIFO from under the
+      // temporary name at once; one that does wait leaves it there.
+      struct stat out {};
+      for (int waited = 0; waited < 2000 && lstat(temporary.c_str(), &out) == 0; ++waited) {
+        usleep(1000);
+      }
+    };
+    SetAfterExchangeHook(AfterTheExchange);
+    try {
+      WriteReportFile(name, kReport);
+    } catch (const EInOutError&) {
+    }
+    // The handler may end the program only once the writer is done; one
+    // that never does is ended by the alarm.
+    alarm(10);
+    for (;;) pause();
+  });
+  ASSERT_TRUE(child.Started());
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Names(), std::set<std::string>{"info.txt"});
+  struct stat at {};
+  EXPECT_EQ(lstat(name.c_str(), &at), 0);
+  EXPECT_TRUE(S_ISFIFO(at.st_mode)) << std::oct << at.st_mode;
+}
+
+// The process's umask as the report writer must leave it to the program's
+// other threads: the test program's own umask() lets another thread make a
+// file the moment anything changes it, and the before-replace hook another.
+std::function<void()> whileTheUmaskIsChanged;
+
+TEST_F(ReportFileTest, AFileAnotherThreadMakesMeanwhileGetsTheUmask) {
+  const mode_t saved = umask(022);
+  std::vector<mode_t> modes;
+  const auto makeOnAnotherThread = [&] {
+    std::thread([&] {
+      const fs::path path = dir_ / ("other" + std::to_string(modes.size()));
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      struct stat made {};
+      fstat(fd, &made);
+      close(fd);
+      modes.push_back(made.st_mode & 07777);
+    }).join();
+  };
+  putAtTheName = makeOnAnotherThread;
+  whileTheUmaskIsChanged = makeOnAnotherThread;
+  {
+    const test::ReplaceHook hook(SetBeforeReplaceHook, PutAtTheName);
+    WriteReportFile(Report(), kReport);
+  }
+  whileTheUmaskIsChanged = nullptr;
+  umask(saved);
+  EXPECT_FALSE(modes.empty());
+  for (const mode_t mode : modes) EXPECT_EQ(mode, 0644u) << std::oct << mode;
+  struct stat report {};
+  ASSERT_EQ(stat(Report().c_str(), &report), 0);
+  EXPECT_EQ(report.st_mode & 07777, 0644u);
 }
 
 // A file-size limit fails the write half-way, for root as for anyone.
@@ -519,3 +662,10 @@ TEST_F(InfofileButtonTest, AFailureIsShownAndTheProgramGoesOn) {
 
 }  // namespace
 }  // namespace quarzel
+
+// The test program's umask(): the system's, and the test's look at a change.
+extern "C" mode_t umask(mode_t mask) {
+  const auto old = static_cast<mode_t>(syscall(SYS_umask, mask));
+  if (mask != old && quarzel::whileTheUmaskIsChanged) quarzel::whileTheUmaskIsChanged();
+  return old;
+}

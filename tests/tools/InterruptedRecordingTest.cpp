@@ -15,6 +15,7 @@
 #include "platform/ReportFile.h"
 #include "support/ChildProcess.h"
 #include "support/LockedFolder.h"
+#include "support/ReplaceHook.h"
 
 namespace quarzel {
 namespace {
@@ -103,12 +104,14 @@ TEST_F(InterruptedRecording, ATemporaryFileThatCannotBeRemovedIsNamed) {
   if (!lockedFolder.Lock(dir_)) GTEST_SKIP() << lockedFolder.WhyNot();
   lockedFolder.Unlock();
   const std::string name = Write("a\\x1B.txt", "an earlier recording\n");
-  SetBeforeReplaceHook([](const std::string& temporary) {
-    lockedFolder.Lock(std::filesystem::path(temporary).parent_path());
-  });
-  SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
-  const test::ToolRun run = test::RunTool({"--record", name}, host, false, true);
-  SetBeforeReplaceHook(nullptr);
+  test::ToolRun run;
+  {
+    const test::ReplaceHook hook(SetBeforeReplaceHook, [](const std::string& temporary) {
+      lockedFolder.Lock(std::filesystem::path(temporary).parent_path());
+    });
+    SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
+    run = test::RunTool({"--record", name}, host, false, true);
+  }
   lockedFolder.Unlock();
   EXPECT_EQ(run.exitCode, kExitFailed);
   std::set<std::string> names = test::NamesIn(dir_);
@@ -126,6 +129,33 @@ TEST_F(InterruptedRecording, ATemporaryFileThatCannotBeRemovedIsNamed) {
                          "\nquarzel-report: its temporary file " + shown(temporary) +
                          " stays: " + words + "\nquarzel-report: nothing recorded\n");
   EXPECT_EQ(test::Contents(name), "an earlier recording\n");
+}
+
+// The earlier recording cannot be removed once the new one has replaced it
+// (the folder locked right after the exchange): the tool says the recording
+// is written and where the earlier one stays, not that nothing was recorded.
+TEST_F(InterruptedRecording, AnEarlierRecordingThatCannotBeRemovedIsNamed) {
+  if (!lockedFolder.Lock(dir_)) GTEST_SKIP() << lockedFolder.WhyNot();
+  lockedFolder.Unlock();
+  const std::string name = Write("recording.txt", "an earlier recording\n");
+  test::ToolRun run;
+  {
+    const test::ReplaceHook hook(SetAfterExchangeHook, [](const std::string& temporary) {
+      lockedFolder.Lock(std::filesystem::path(temporary).parent_path());
+    });
+    SimulatedMachine host = test::RecordedProcessor("pentium-iii-katmai.txt");
+    run = test::RunTool({"--record", name}, host);
+  }
+  lockedFolder.Unlock();
+  EXPECT_EQ(run.exitCode, kExitFailed);
+  std::set<std::string> names = test::NamesIn(dir_);
+  ASSERT_EQ(names.size(), 2u);
+  names.erase("recording.txt");
+  const std::string earlier = (dir_ / *names.begin()).string();
+  EXPECT_EQ(run.err, "quarzel-report: " + name + ": written, but what it replaced stays at " +
+                         earlier + ": " + std::strerror(test::LockedFolder::Code()) + "\n");
+  EXPECT_EQ(test::Contents(earlier), "an earlier recording\n");
+  EXPECT_NE(test::Contents(name), "an earlier recording\n");
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 #include "platform/HostMachine.h"
 #include "toolkit/gtk/Internal.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <unistd.h>
+#endif
+
 // The desktop icon, rendered for the windows at build time
 // (cmake/WindowIcon.cpp.in).
 extern "C" const unsigned char quarzel_window_icon[];
@@ -66,14 +72,29 @@ DisplayFacts ScreenFacts(GdkDisplay* display) {
   return facts;
 }
 
+#ifdef GDK_WINDOWING_X11
+// The X server gone (shut down, or its connection broken) while the program
+// waits or measures: said in one line, as a display that cannot be opened
+// is, and the program ends; no file of its own is open while it talks to the
+// server. GDK's own handler ends it without a word.
+int XServerGone(Display* x) {
+  std::fprintf(stderr, "quarzel: lost the connection to the X display \"%s\"\n", DisplayString(x));
+  _exit(1);
+}
+#endif
+
 }  // namespace
 
 void StartToolkit() {
   // The windows' class is "Quarzel", as the desktop entry expects.
   g_set_prgname("quarzel");
+  gtk::LeaveAHungAccessibilityBus();
   if (!gtk_init_check(nullptr, nullptr)) NoDisplay();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) NoDisplay();
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(XServerGone);
+#endif
   // The font map reads the system's font configuration in a thread of its
   // own, and the first text measured waits for it. Started now, that reading
   // runs while the theme loads and the splash window (a picture, no text)

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,14 @@ int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t
 
 // Dispatches what the main loop has waiting, without waiting for more.
 void RunPendingEvents();
+
+// How long the program waits at start for the accessibility bus to answer.
+constexpr std::chrono::seconds kAccessibilityBusWait{10};
+
+// Before GTK starts: where the accessibility bus takes connections but does
+// not answer within kAccessibilityBusWait, says so and starts GTK without its
+// bridge to it (NO_AT_BRIDGE), so that the windows come up all the same.
+void LeaveAHungAccessibilityBus();
 
 // The program's own style sheet, above any theme's, so that the desktop's
 // theme cannot move or resize what the forms lay out.

@@ -287,16 +287,13 @@ TEST_F(RendererTest, EnterAndSpacePressTheFocusedButtonAndTabGoesRound) {
   key(GDK_KEY_space);
   EXPECT_EQ(clicked(2), 2);
 
-  // Tab twice goes round to the first button again; Shift+Tab back.
+  // Tab twice goes round to the first button again; Shift+Tab back. GTK
+  // moves the focus while it handles the key, so it has moved once the key
+  // is handled: nothing to wait for.
   std::vector<std::string> seen;
   for (auto [keyval, modifiers] : {std::pair{GDK_KEY_Tab, 0}, std::pair{GDK_KEY_Tab, 0},
                                    std::pair{GDK_KEY_ISO_Left_Tab, int{GDK_SHIFT_MASK}}}) {
     key(keyval, GdkModifierType(modifiers));
-    for (int i = 0; i < 20; ++i) {
-      g_usleep(5000);
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-    }
     seen.push_back(gtk_button_get_label(GTK_BUTTON(gtk_window_get_focus(window))));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"Second", "Press", "Second"}));

@@ -38,10 +38,14 @@ ask() { "$wine" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 active() { ask active Quarzel || true; }
 focus() { ask focus Quarzel; }
 # The main window active and "Infofile" focused, $1 saying after what.
+# Waits for the main window to be active with the focus on Infofile, as
+# whatever the window manager does after a box takes its time.
+back() { ask active Quarzel >/dev/null && [[ $(focus) == Infofile ]]; }
 expect_back() {
-  within 10 ask active Quarzel >/dev/null ||
+  within 10 back && return
+  ask active Quarzel >/dev/null ||
     fail "after $1, the active window is \"$(active)\", not Quarzel's main window"
-  [[ $(focus) == Infofile ]] || fail "after $1, the focus is on \"$(focus)\", not on Infofile"
+  fail "after $1, the focus is on \"$(focus)\", not on Infofile"
 }
 launch_exe() {
   (cd "$work/run" && exec "$wine" "$quarzel") >/dev/null 2>&1 &
@@ -74,10 +78,8 @@ within 20 test -s "$work/run/info.txt" || fail "Infofile wrote no info.txt"
 chmod a-w "$work/run/info.txt"
 ask press Quarzel Infofile >/dev/null
 within 20 bash -c "'$wine' '$probe' boxes 2>/dev/null | grep -q ." || fail "no error box for a read-only info.txt"
-sleep 0.5
 ask press-box OK >/dev/null || fail "no OK in the error box"
 within 10 bash -c "! '$wine' '$probe' boxes 2>/dev/null | grep -q ." || fail "the error box stayed"
-sleep 1 # whatever the window manager does next
 expect_back "Infofile's error box"
 chmod u+w "$work/run/info.txt"
 close_quarzel
@@ -92,10 +94,8 @@ buildNumber=$("$wine" reg query "$numberKey" /v CurrentBuildNumber 2>/dev/null |
 "$wine" reg add "$numberKey" /v CurrentBuildNumber /t REG_DWORD /d 1 /f >/dev/null 2>&1
 launch_exe
 within 120 bash -c "'$wine' '$probe' boxes 2>/dev/null | grep -q ." || fail "no error box at start-up"
-sleep 0.5
 ask press-box OK >/dev/null || fail "no OK in the start-up error box"
 within 120 ask window Quarzel >/dev/null || fail "start-up did not go on after the error box"
-sleep 1
 expect_back "the start-up error box"
 restore_build_number
 buildNumber=
