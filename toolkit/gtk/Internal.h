@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "toolkit/Forms.h"
@@ -23,6 +24,12 @@ int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t
 
 // Dispatches what the main loop has waiting, without waiting for more.
 void RunPendingEvents();
+
+// Runs `work` on the windows' thread (the one that opened the display, whose
+// main loop GTK needs all its calls on) and returns once it has run, with
+// what it raised: at once when called there, else carried over to that
+// thread's main loop, which must be running meanwhile (RunResponsive).
+void OnWindowThread(const std::function<void()>& work);
 
 // The program's own style sheet, above any theme's, so that the desktop's
 // theme cannot move or resize what the forms lay out.

@@ -72,9 +72,7 @@ int Answer(int response, bool yesNo) {
   }
 }
 
-}  // namespace
-
-int ShowMessageBox(const std::string& message, const std::string& caption, uint32_t type) {
+int Ask(const std::string& message, const std::string& caption, uint32_t type) {
   const bool yesNo = (type & 0x0F) == MB_YESNO;
   const IconStyle* icon = IconFor(type);
   GtkWindow* parent = AskingWindow();
@@ -115,6 +113,14 @@ int ShowMessageBox(const std::string& message, const std::string& caption, uint3
     g_object_remove_weak_pointer(G_OBJECT(focus), reinterpret_cast<gpointer*>(&focus));
     if (parent) gtk_widget_grab_focus(focus);
   }
+  return answer;
+}
+
+}  // namespace
+
+int ShowMessageBox(const std::string& message, const std::string& caption, uint32_t type) {
+  int answer = 0;
+  OnWindowThread([&] { answer = Ask(message, caption, type); });
   return answer;
 }
 

@@ -4,8 +4,11 @@
 // of their controls.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <map>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +21,9 @@
 namespace quarzel::gtk {
 
 namespace {
+
+// How long after a form with facts first becomes active they are told.
+constexpr guint kFactsAfterOpening = 500;  // milliseconds
 
 // clBtnFace and the bevels' shades, as the forms were designed with them.
 constexpr double kFace = 192 / 255.0;
@@ -99,6 +105,10 @@ gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer data) {
   cairo_fill(cr);
   DrawBevel(cr, 0, 0, w, h, panel.BevelOuter());
   DrawBevel(cr, 1, 1, w - 2, h - 2, panel.BevelInner());
+  // A value the arrow keys moved to shows it, as a focused button does.
+  if (gtk_widget_has_visible_focus(widget)) {
+    gtk_render_focus(gtk_widget_get_style_context(widget), cr, 2, 2, w - 4, h - 4);
+  }
   if (!panel.Caption().empty() && w > 4 && h > 4) {
     cairo_rectangle(cr, 2, 2, w - 4, h - 4);
     cairo_clip(cr);
@@ -247,8 +257,10 @@ class GtkRenderer : public Renderer {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     const guint tick = g_timeout_add(
         20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!(gtk_widget_get_mapped(window.widget) && window.drawn) &&
-           std::chrono::steady_clock::now() < deadline && windows_.count(&form)) {
+    // Whatever the loop runs may destroy the form, and its window with it:
+    // ask whether it is still there before anything of it is read.
+    while (windows_.count(&form) && !(gtk_widget_get_mapped(window.widget) && window.drawn) &&
+           std::chrono::steady_clock::now() < deadline) {
       g_main_context_iteration(nullptr, TRUE);
     }
     g_source_remove(tick);
@@ -268,8 +280,9 @@ class GtkRenderer : public Renderer {
     std::erase_if(widgets_, [&](const auto& entry) { return entry.second.form == &form; });
     GtkWidget* widget = found->second.widget;
     std::erase(shown_, widget);
-    windows_.erase(found);
+    // The window's handlers point at its entry: the entry goes after them.
     gtk_widget_destroy(widget);
+    windows_.erase(found);
     gdk_display_flush(gdk_display_get_default());
   }
 
@@ -297,6 +310,69 @@ class GtkRenderer : public Renderer {
       return gtk_widget_is_ancestor(entry.second.widget, widget);
     });
     gtk_widget_destroy(widget);
+  }
+
+  // A notification inside the window, unseen, shown again with each text:
+  // screen readers speak a notification that shows, whatever has the focus.
+  void Announce(TForm& form, const std::string& text) override {
+    auto found = windows_.find(&form);
+    if (found == windows_.end() || text.empty()) return;
+    GtkWidget* notice = found->second.notice;
+    gtk_widget_hide(notice);
+    atk_object_set_name(gtk_widget_get_accessible(notice), text.c_str());
+    gtk_widget_show(notice);
+  }
+
+  // Up and Down move through the form's facts, from a button to the first.
+  gboolean Arrow(TForm& form, const GdkEventKey* key) {
+    const bool down = key->keyval == GDK_KEY_Down || key->keyval == GDK_KEY_KP_Down;
+    const bool up = key->keyval == GDK_KEY_Up || key->keyval == GDK_KEY_KP_Up;
+    if ((!down && !up) || (key->state & gtk_accelerator_get_default_mod_mask())) return FALSE;
+    auto window = windows_.find(&form);
+    if (window == windows_.end()) return FALSE;
+    std::vector<GtkWidget*> facts;
+    for (TControl* fact : form.Facts()) {
+      auto found = widgets_.find(fact);
+      // An empty value has nothing to say, as in FactsText.
+      if (found != widgets_.end() && !fact->Caption().empty() &&
+          gtk_widget_is_visible(found->second.widget)) {
+        facts.push_back(found->second.widget);
+      }
+    }
+    if (facts.empty()) return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window->second.widget));
+    const auto at = std::find(facts.begin(), facts.end(), focus);
+    size_t next = 0;
+    if (at != facts.end()) {
+      const size_t here = static_cast<size_t>(at - facts.begin());
+      if ((up && here == 0) || (down && here + 1 == facts.size())) return TRUE;  // at an end
+      next = up ? here - 1 : here + 1;
+    }
+    gtk_widget_grab_focus(facts[next]);
+    gtk_window_set_focus_visible(GTK_WINDOW(window->second.widget), TRUE);
+    return TRUE;
+  }
+
+  // The work runs on a thread of its own while this one, the windows'
+  // thread, goes on handling events: painting, and answering screen readers,
+  // which wait for every answer they ask of a program and speak for no other
+  // program meanwhile. What the work asks of the renderer is done here, on
+  // this thread (see WindowThreadRenderer).
+  void RunResponsive(const std::function<void()>& work) override {
+    std::atomic<bool> done = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+      try {
+        work();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      done = true;
+      g_main_context_wakeup(nullptr);
+    });
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+    worker.join();
+    if (error) std::rethrow_exception(error);
   }
 
   void RunMessageLoop(const std::function<bool()>& done) override {
@@ -380,6 +456,8 @@ class GtkRenderer : public Renderer {
   struct Window {
     GtkWidget* widget = nullptr;
     bool drawn = false;
+    GtkWidget* notice = nullptr;  // what Announce tells screen readers through
+    bool opened = false;          // whether the window has been active yet
   };
   struct Entry {
     GtkWidget* widget;
@@ -404,7 +482,28 @@ class GtkRenderer : public Renderer {
     gtk_container_add(GTK_CONTAINER(widget), fixed);
     AddChildren(form, form, fixed);
     Relate(form);
+    for (TControl* fact : form.Facts()) {
+      if (auto found = widgets_.find(fact); found != widgets_.end()) {
+        gtk_widget_set_can_focus(found->second.widget, TRUE);
+      }
+    }
+    window.notice = gtk_label_new(nullptr);
+    gtk_widget_set_no_show_all(window.notice, TRUE);
+    atk_object_set_role(gtk_widget_get_accessible(window.notice), ATK_ROLE_NOTIFICATION);
+    gtk_fixed_put(GTK_FIXED(fixed), window.notice, 0, 0);
     gtk_widget_show_all(fixed);
+    // A form with facts tells them once it first opens, as a dialog's text
+    // is read when it opens: after what the opening itself tells, which
+    // comes in a burst that a busy screen reader thins out.
+    g_signal_connect(widget, "notify::is-active",
+                     G_CALLBACK(+[](GtkWidget* active, GParamSpec*, gpointer data) {
+                       auto& form = *static_cast<TForm*>(data);
+                       auto& window = TheRenderer().windows_.at(&form);
+                       if (window.opened || !gtk_window_is_active(GTK_WINDOW(active))) return;
+                       window.opened = true;
+                       g_timeout_add(kFactsAfterOpening, TellFacts, &form);
+                     }),
+                     &form);
 
     int x = form.Left(), y = form.Top();
     if (form.Position() == TPosition::poScreenCenter) {
@@ -453,7 +552,8 @@ class GtkRenderer : public Renderer {
                      &form);
     g_signal_connect(widget, "key-press-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) {
-                       return TheRenderer().Tab(*static_cast<TForm*>(data), key);
+                       auto& form = *static_cast<TForm*>(data);
+                       return TheRenderer().Tab(form, key) || TheRenderer().Arrow(form, key);
                      }),
                      &form);
     g_signal_connect_after(widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
@@ -462,6 +562,13 @@ class GtkRenderer : public Renderer {
                            }),
                            &window);
     return window;
+  }
+
+  static gboolean TellFacts(gpointer data) {
+    auto* form = static_cast<TForm*>(data);
+    // The form may have gone meanwhile.
+    if (TheRenderer().windows_.count(form)) TheRenderer().Announce(*form, form->FactsText());
+    return G_SOURCE_REMOVE;
   }
 
   void AddChildren(TForm& form, const TWinControl& parent, GtkWidget* fixed) {
@@ -503,7 +610,9 @@ class GtkRenderer : public Renderer {
     if (auto* panel = dynamic_cast<TPanel*>(&control)) {
       GtkWidget* widget = gtk_fixed_new();
       g_signal_connect(widget, "draw", G_CALLBACK(DrawPanel), panel);
-      SetRole(widget, ATK_ROLE_PANEL, &panel->Caption());
+      // A panel that shows a value is read as the label it is, after its
+      // caption; one that holds other controls, as the group it is.
+      SetRole(widget, panel->ControlCount() ? ATK_ROLE_PANEL : ATK_ROLE_LABEL, &panel->Caption());
       AddChildren(form, *panel, widget);
       return {widget, &form};
     }
@@ -567,9 +676,53 @@ GtkRenderer& TheRenderer() {
   return renderer;
 }
 
+// The renderer as the forms see it: a call from the work of RunResponsive,
+// which runs on a thread of its own, is done on the windows' thread.
+class WindowThreadRenderer : public Renderer {
+ public:
+  void ShowForm(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().ShowForm(form); });
+  }
+  void HideForm(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().HideForm(form); });
+  }
+  void PaintForm(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().PaintForm(form); });
+  }
+  void FormDestroyed(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().FormDestroyed(form); });
+  }
+  void ControlChanged(TControl& control) override {
+    OnWindowThread([&] { TheRenderer().ControlChanged(control); });
+  }
+  void ControlDestroyed(TControl& control) override {
+    OnWindowThread([&] { TheRenderer().ControlDestroyed(control); });
+  }
+  void RunMessageLoop(const std::function<bool()>& done) override {
+    TheRenderer().RunMessageLoop(done);
+  }
+  TSize MeasureText(const std::string& text, const TFont& font) override {
+    TSize size;
+    OnWindowThread([&] { size = TheRenderer().MeasureText(text, font); });
+    return size;
+  }
+  void TitleChanged(const std::string& title) override {
+    OnWindowThread([&] { TheRenderer().TitleChanged(title); });
+  }
+  void RunResponsive(const std::function<void()>& work) override {
+    TheRenderer().RunResponsive(work);
+  }
+  void Announce(TForm& form, const std::string& text) override {
+    OnWindowThread([&] { TheRenderer().Announce(form, text); });
+  }
+};
+
 }  // namespace
 
-Renderer& FormRenderer() { return TheRenderer(); }
+Renderer& FormRenderer() {
+  static WindowThreadRenderer renderer;
+  return renderer;
+}
 
 GtkWindow* AskingWindow() { return TheRenderer().Asking(); }
 
