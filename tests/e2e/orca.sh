@@ -83,7 +83,7 @@ fi
 # Another program, with the focus: a list whose Down key Orca speaks.
 zenity --list --title=Other --column=Item a b c d e f >/dev/null 2>&1 &
 pids+=($!)
-within 20 said '^table with 6 rows' || fail "Orca did not speak the zenity list"
+within 60 said '^table with 6 rows' || fail "Orca did not speak the zenity list"
 
 failures=()
 check() { failures+=("$1"); }

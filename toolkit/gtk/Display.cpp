@@ -31,6 +31,14 @@ std::thread::id windowThread;
 
 }  // namespace
 
+GdkMonitor* WindowsMonitor(GdkDisplay* display) {
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  return monitor;
+}
+
 void OnWindowThread(const std::function<void()>& work) {
   if (std::this_thread::get_id() == windowThread) {
     work();
@@ -98,10 +106,7 @@ int BitsPerPixel(int depth) {
 
 // The screen the windows open on, in device pixels.
 DisplayFacts ScreenFacts(GdkDisplay* display) {
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && gdk_display_get_n_monitors(display) > 0) {
-    monitor = gdk_display_get_monitor(display, 0);
-  }
+  GdkMonitor* monitor = gtk::WindowsMonitor(display);
   DisplayFacts facts;
   if (monitor) {
     GdkRectangle area;

@@ -11,6 +11,19 @@
 
 namespace quarzel::gtk {
 
+// The forms' designed colours (0xRRGGBB), written here alone: the style sheet
+// names them (@quarzel_face, ...) and the panels draw with them.
+struct DesignedColour {
+  const char* name;
+  uint32_t rgb;
+};
+inline constexpr DesignedColour kFace{"quarzel_face", 0xC0C0C0};      // clBtnFace
+inline constexpr DesignedColour kShadow{"quarzel_shadow", 0x808080};  // bevels, greyed text
+inline constexpr DesignedColour kDarkShadow{"quarzel_dark_shadow", 0x404040};  // buttons' edge
+inline constexpr DesignedColour kLight{"quarzel_light", 0xFFFFFF};             // bevels, clWhite
+inline constexpr DesignedColour kText{"quarzel_text", 0x000000};
+inline constexpr DesignedColour kDesignedColours[] = {kFace, kShadow, kDarkShadow, kLight, kText};
+
 Renderer& FormRenderer();
 
 // The window a message box belongs to: the form shown last that is still on
@@ -37,6 +50,12 @@ void InstallStyle();
 
 // The Pango font of a toolkit font: the forms' sans serif at its pixel size.
 PangoFontDescription* FontDescription(const TFont& font);
+// The forms' sans serif at `pixels` pixels, bold or not.
+PangoFontDescription* SansSerif(int pixels, bool bold);
+
+// The monitor the windows open on: the primary one, else the first; null
+// when the display has none.
+GdkMonitor* WindowsMonitor(GdkDisplay* display);
 
 // The program's texts break lines as Windows does: a carriage return, a line
 // feed, or the two together end a line. Here every line ends in a line feed.

@@ -22,12 +22,20 @@ namespace quarzel::gtk {
 
 namespace {
 
+// The renderer's timings.
+// How long the first window shown waits for the accessibility bridge's start.
+constexpr std::chrono::milliseconds kBridgeStart{500};
+// How long painting a form waits for the display to map and draw it, and how
+// often it looks again meanwhile.
+constexpr std::chrono::seconds kPaintDeadline{5};
+constexpr guint kPaintTickMilliseconds = 20;
 // How long after a form with facts first becomes active they are told.
 constexpr guint kFactsAfterOpening = 500;  // milliseconds
 
-// clBtnFace and the bevels' shades, as the forms were designed with them.
-constexpr double kFace = 192 / 255.0;
-constexpr double kShadow = 128 / 255.0;
+void SetSource(cairo_t* cr, const DesignedColour& colour) {
+  cairo_set_source_rgb(cr, (colour.rgb >> 16 & 255) / 255.0, (colour.rgb >> 8 & 255) / 255.0,
+                       (colour.rgb & 255) / 255.0);
+}
 
 // Where a control sits in its parent's widget: its own position, with a
 // panel's children placed in the panel itself.
@@ -76,17 +84,16 @@ void FollowLabel(GtkLabel* widget, const TLabel& label) {
 
 void DrawBevel(cairo_t* cr, double x, double y, double w, double h, TBevelCut cut) {
   if (cut == TBevelCut::bvNone) return;
-  const double light = 1.0, dark = kShadow;
   // Lines of one pixel, on the pixels' middles.
   cairo_set_line_width(cr, 1);
-  const double first = cut == TBevelCut::bvLowered ? dark : light;
-  const double second = cut == TBevelCut::bvLowered ? light : dark;
-  cairo_set_source_rgb(cr, first, first, first);
+  const DesignedColour& first = cut == TBevelCut::bvLowered ? kShadow : kLight;
+  const DesignedColour& second = cut == TBevelCut::bvLowered ? kLight : kShadow;
+  SetSource(cr, first);
   cairo_move_to(cr, x + 0.5, y + h - 0.5);
   cairo_line_to(cr, x + 0.5, y + 0.5);
   cairo_line_to(cr, x + w - 0.5, y + 0.5);
   cairo_stroke(cr);
-  cairo_set_source_rgb(cr, second, second, second);
+  SetSource(cr, second);
   cairo_move_to(cr, x + w - 0.5, y + 0.5);
   cairo_line_to(cr, x + w - 0.5, y + h - 0.5);
   cairo_line_to(cr, x + 0.5, y + h - 0.5);
@@ -100,7 +107,7 @@ gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer data) {
   const int w = gtk_widget_get_allocated_width(widget);
   const int h = gtk_widget_get_allocated_height(widget);
   cairo_save(cr);
-  cairo_set_source_rgb(cr, kFace, kFace, kFace);
+  SetSource(cr, kFace);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_fill(cr);
   DrawBevel(cr, 0, 0, w, h, panel.BevelOuter());
@@ -231,7 +238,7 @@ class GtkRenderer : public Renderer {
       // The accessibility bridge drops every event until the screen readers'
       // registry has told it who listens (an exchange the toolkit's start set
       // going): without this the first window would go unannounced.
-      Settle(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+      Settle(std::chrono::steady_clock::now() + kBridgeStart);
       bridgeStarted_ = true;
     }
     gtk_widget_show(widget);
@@ -254,9 +261,9 @@ class GtkRenderer : public Renderer {
     gtk_widget_queue_draw(window.widget);
     // Drawing before the window is mapped would be lost; a display that never
     // maps it must not hang the program either.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kPaintDeadline;
     const guint tick = g_timeout_add(
-        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        kPaintTickMilliseconds, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     // Whatever the loop runs may destroy the form, and its window with it:
     // ask whether it is still there before anything of it is read.
     while (windows_.count(&form) && !(gtk_widget_get_mapped(window.widget) && window.drawn) &&
@@ -508,11 +515,7 @@ class GtkRenderer : public Renderer {
     int x = form.Left(), y = form.Top();
     if (form.Position() == TPosition::poScreenCenter) {
       GdkDisplay* display = gtk_widget_get_display(widget);
-      GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-      if (!monitor && gdk_display_get_n_monitors(display) > 0) {
-        monitor = gdk_display_get_monitor(display, 0);
-      }
-      if (monitor) {
+      if (GdkMonitor* monitor = WindowsMonitor(display)) {
         GdkRectangle area;
         gdk_monitor_get_geometry(monitor, &area);
         x = area.x + (area.width - form.Width()) / 2;
