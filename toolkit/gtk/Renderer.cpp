@@ -8,6 +8,9 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -290,6 +293,8 @@ class GtkRenderer : public Renderer {
     // The window's handlers point at its entry: the entry goes after them.
     gtk_widget_destroy(widget);
     windows_.erase(found);
+    const std::lock_guard lock(shared_);
+    realised_.erase(&form);
     gdk_display_flush(gdk_display_get_default());
   }
 
@@ -390,8 +395,7 @@ class GtkRenderer : public Renderer {
     // An auto-sized label is measured at each change of its caption or font,
     // most of them with the same few texts (the empty caption it starts
     // with); a text's size in a font does not change while the program runs.
-    auto key = std::make_tuple(font.Name, font.Size, font.Bold, text);
-    if (auto known = measured_.find(key); known != measured_.end()) return known->second;
+    if (std::optional<TSize> known = Measured(text, font)) return *known;
     if (!measurer_) {
       measurer_ = gtk_label_new(nullptr);
       g_object_ref_sink(measurer_);
@@ -403,7 +407,21 @@ class GtkRenderer : public Renderer {
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     g_object_unref(layout);
-    return measured_[std::move(key)] = {w, h};
+    const std::lock_guard lock(shared_);
+    return measured_[std::make_tuple(font.Name, font.Size, font.Bold, text)] = {w, h};
+  }
+
+  // What any thread may ask without going to the windows' thread: a text's
+  // size measured before, and whether a form has a window.
+  std::optional<TSize> Measured(const std::string& text, const TFont& font) {
+    const std::lock_guard lock(shared_);
+    auto known = measured_.find(std::make_tuple(font.Name, font.Size, font.Bold, text));
+    if (known == measured_.end()) return std::nullopt;
+    return known->second;
+  }
+  bool HasWindow(const TForm* form) {
+    const std::lock_guard lock(shared_);
+    return form && realised_.count(form);
   }
 
   // X11 and Wayland list each window under its own title; there is no
@@ -472,21 +490,35 @@ class GtkRenderer : public Renderer {
     Picture* picture = nullptr;
   };
 
+  // A form's window, made the first time it is shown.
   Window& Realise(TForm& form) {
     if (auto found = windows_.find(&form); found != windows_.end()) return found->second;
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     Window& window = windows_[&form];
     window.widget = widget;
+    {
+      const std::lock_guard lock(shared_);
+      realised_.insert(&form);
+    }
     GtkWindow* gtkWindow = GTK_WINDOW(widget);
     gtk_window_set_title(gtkWindow, form.Caption().c_str());
     gtk_window_set_resizable(gtkWindow, FALSE);
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     gtk_style_context_add_class(style, "quarzel-form");
     if (form.Color() == TColor::clWhite) gtk_style_context_add_class(style, "quarzel-white");
+    Fill(form, window);
+    Position(form, gtkWindow);
+    Decorate(form, gtkWindow);
+    Connect(form, window);
+    return window;
+  }
 
+  // The form's controls in the window, each labelled by its caption, the
+  // facts focusable, and the notice that Announce shows.
+  void Fill(TForm& form, Window& window) {
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, form.Width(), form.Height());
-    gtk_container_add(GTK_CONTAINER(widget), fixed);
+    gtk_container_add(GTK_CONTAINER(window.widget), fixed);
     AddChildren(form, form, fixed);
     Relate(form);
     for (TControl* fact : form.Facts()) {
@@ -499,22 +531,13 @@ class GtkRenderer : public Renderer {
     atk_object_set_role(gtk_widget_get_accessible(window.notice), ATK_ROLE_NOTIFICATION);
     gtk_fixed_put(GTK_FIXED(fixed), window.notice, 0, 0);
     gtk_widget_show_all(fixed);
-    // A form with facts tells them once it first opens, as a dialog's text
-    // is read when it opens: after what the opening itself tells, which
-    // comes in a burst that a busy screen reader thins out.
-    g_signal_connect(widget, "notify::is-active",
-                     G_CALLBACK(+[](GtkWidget* active, GParamSpec*, gpointer data) {
-                       auto& form = *static_cast<TForm*>(data);
-                       auto& window = TheRenderer().windows_.at(&form);
-                       if (window.opened || !gtk_window_is_active(GTK_WINDOW(active))) return;
-                       window.opened = true;
-                       g_timeout_add(kFactsAfterOpening, TellFacts, &form);
-                     }),
-                     &form);
+  }
 
+  // Where the window opens: its designed place, or the middle of the screen.
+  static void Position(const TForm& form, GtkWindow* gtkWindow) {
     int x = form.Left(), y = form.Top();
     if (form.Position() == TPosition::poScreenCenter) {
-      GdkDisplay* display = gtk_widget_get_display(widget);
+      GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtkWindow));
       if (GdkMonitor* monitor = WindowsMonitor(display)) {
         GdkRectangle area;
         gdk_monitor_get_geometry(monitor, &area);
@@ -525,7 +548,11 @@ class GtkRenderer : public Renderer {
     // Where the display lets a program place its windows (X11); on Wayland
     // the compositor places them.
     gtk_window_move(gtkWindow, x, y);
+  }
 
+  // What the window manager is asked for: staying on top, a splash window's
+  // kind, the border icons.
+  static void Decorate(const TForm& form, GtkWindow* gtkWindow) {
     const bool stayOnTop = form.FormStyle() == TFormStyle::fsStayOnTop;
     const bool borderIcons = (form.BorderIcons() & biSystemMenu) != 0;
     if (stayOnTop) gtk_window_set_keep_above(gtkWindow, TRUE);
@@ -538,13 +565,17 @@ class GtkRenderer : public Renderer {
     }
     if (!borderIcons) {
       // A title bar without system menu or boxes; the window can be moved.
-      gtk_widget_realize(widget);
-      GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+      gtk_widget_realize(GTK_WIDGET(gtkWindow));
+      GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(gtkWindow));
       gdk_window_set_decorations(gdkWindow,
                                  static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
       gdk_window_set_functions(gdkWindow, GDK_FUNC_MOVE);
     }
+  }
 
+  // The window's events: closing, keys, painting, and its first activation.
+  static void Connect(TForm& form, Window& window) {
+    GtkWidget* widget = window.widget;
     g_signal_connect(widget, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
                        // A form without a system menu has no way to be closed
                        // by the user.
@@ -564,7 +595,18 @@ class GtkRenderer : public Renderer {
                              return FALSE;
                            }),
                            &window);
-    return window;
+    // A form with facts tells them once it first opens, as a dialog's text
+    // is read when it opens: after what the opening itself tells, which
+    // comes in a burst that a busy screen reader thins out.
+    g_signal_connect(widget, "notify::is-active",
+                     G_CALLBACK(+[](GtkWidget* active, GParamSpec*, gpointer data) {
+                       auto& form = *static_cast<TForm*>(data);
+                       auto& window = TheRenderer().windows_.at(&form);
+                       if (window.opened || !gtk_window_is_active(GTK_WINDOW(active))) return;
+                       window.opened = true;
+                       g_timeout_add(kFactsAfterOpening, TellFacts, &form);
+                     }),
+                     &form);
   }
 
   static gboolean TellFacts(gpointer data) {
@@ -671,7 +713,9 @@ class GtkRenderer : public Renderer {
   std::vector<GtkWidget*> shown_;  // the shown forms' windows, the last shown last
   bool bridgeStarted_ = false;     // whether the accessibility bridge had its start
   GtkWidget* measurer_ = nullptr;
+  std::mutex shared_;  // guards the two below, which any thread may read
   std::map<std::tuple<std::string, int, bool, std::string>, TSize> measured_;  // by font, text
+  std::set<const TForm*> realised_;  // the forms that have a window
 };
 
 GtkRenderer& TheRenderer() {
@@ -695,7 +739,11 @@ class WindowThreadRenderer : public Renderer {
   void FormDestroyed(TForm& form) override {
     OnWindowThread([&] { TheRenderer().FormDestroyed(form); });
   }
+  // A form being built by the work of RunResponsive has no window yet: the
+  // changes of its controls, and texts measured before, need not wait for
+  // the windows' thread.
   void ControlChanged(TControl& control) override {
+    if (!TheRenderer().HasWindow(control.ParentForm())) return;
     OnWindowThread([&] { TheRenderer().ControlChanged(control); });
   }
   void ControlDestroyed(TControl& control) override {
@@ -705,6 +753,7 @@ class WindowThreadRenderer : public Renderer {
     TheRenderer().RunMessageLoop(done);
   }
   TSize MeasureText(const std::string& text, const TFont& font) override {
+    if (std::optional<TSize> known = TheRenderer().Measured(text, font)) return *known;
     TSize size;
     OnWindowThread([&] { size = TheRenderer().MeasureText(text, font); });
     return size;
