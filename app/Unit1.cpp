@@ -343,6 +343,11 @@ void TForm1::LoadLayout() {
     this->*row.field = button;
   }
 
+  std::vector<TControl*> facts;
+  for (const ValueControl& value : ValueControls())
+    facts.push_back(FindAs<TControl>(*this, value.name));
+  SetFacts(std::move(facts));
+
   // The components come last, as the layout lists them; both measure or read
   // the system while they are constructed.
   CPUID1 = new TCPUID(this);
@@ -424,11 +429,19 @@ void TForm1::ShowCachesAndClock() {
   }
 }
 
-void TForm1::Button1Click(TComponent*) { WriteReportFile("info.txt", ReportText(ReportLines())); }
+// A screen reader hears what became of the click: the file written, or the
+// error box that says why not.
+void TForm1::Button1Click(TComponent*) {
+  WriteReportFile("info.txt", ReportText(ReportLines()));
+  Announce("info.txt was written");
+}
 
 void TForm1::Button2Click(TComponent*) { Close(); }
 
-void TForm1::Button4Click(TComponent*) { ShowMemory(); }
+void TForm1::Button4Click(TComponent*) {
+  ShowMemory();
+  Announce(Panel12->Caption());
+}
 
 std::vector<std::string> TForm1::ReportLines() {
   // A braced list is evaluated in order: each value is fetched in its line's turn.

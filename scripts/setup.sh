@@ -19,6 +19,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
   libmagickcore-6.q16-6-extra            # ImageMagick's SVG reader: the icons are made from SVG
   openbox                                # a window manager, for what focus does under one
+  orca speech-dispatcher zenity          # a real screen reader, its speech server, and another
+                                         # program for it to speak for (tests/e2e/orca.sh)
   g++-multilib qemu-user-static          # the 32-bit build and the emulator that runs it
   appstream desktop-file-utils           # checking the installed desktop metadata
   locales                                # locale sources: the decimal-comma test builds one

@@ -17,6 +17,14 @@ void TApplication::SetTitle(const std::string& title) {
   if (Renderer* renderer = CurrentRenderer()) renderer->TitleChanged(title);
 }
 
+void TApplication::RunResponsive(const std::function<void()>& work) {
+  if (Renderer* renderer = CurrentRenderer()) {
+    renderer->RunResponsive(work);
+  } else {
+    work();
+  }
+}
+
 void TApplication::Run() {
   if (mainForm_) mainForm_->Show();
   if (Renderer* renderer = CurrentRenderer()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "toolkit/Component.h"
@@ -28,6 +29,10 @@ class TApplication : public TComponent {
     if (!mainForm_) mainForm_ = reference;
   }
   TForm* MainForm() const { return mainForm_; }
+
+  // Runs `work` (which may take seconds) while the forms on screen stay
+  // responsive; see Renderer::RunResponsive.
+  void RunResponsive(const std::function<void()>& work);
 
   // Shows the main form and handles events until Terminate is called.
   void Run();

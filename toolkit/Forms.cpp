@@ -185,6 +185,33 @@ std::vector<TButton*> TForm::FocusOrder() {
   return buttons;
 }
 
+std::string TForm::CaptionOf(const TControl& control) const {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* label = dynamic_cast<TLabel*>(Components(i));
+    if (label && !control.Name().empty() && label->FocusControl() == control.Name()) {
+      std::string caption = label->Caption();
+      while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+      return caption;
+    }
+  }
+  return "";
+}
+
+std::string TForm::FactsText() const {
+  std::string text;
+  for (const TControl* fact : facts_) {
+    if (fact->Caption().empty()) continue;
+    const std::string caption = CaptionOf(*fact);
+    if (!text.empty()) text += ". ";
+    text += caption.empty() ? fact->Caption() : caption + " " + fact->Caption();
+  }
+  return text;
+}
+
+void TForm::Announce(const std::string& text) {
+  if (visible_ && renderer) renderer->Announce(*this, text);
+}
+
 void TForm::AfterConstruction() {
   for (int i = 0; i < ComponentCount(); ++i) Components(i)->Loaded();
   if (!OnCreate) return;

@@ -72,6 +72,13 @@ class Renderer {
   virtual TSize MeasureText(const std::string& text, const TFont& font) = 0;
   // The application title changed.
   virtual void TitleChanged(const std::string& title) = 0;
+  // Runs `work` and returns once it is done, the shown forms kept answering
+  // meanwhile (painted, and read by screen readers) where the renderer can;
+  // an error `work` raises comes out here.
+  virtual void RunResponsive(const std::function<void()>& work) { work(); }
+  // Tells screen readers `text` about a shown form, as a notification that
+  // they speak without the focus moving.
+  virtual void Announce(TForm&, const std::string&) {}
 };
 
 // The renderer in use; null when there is no display.
@@ -251,6 +258,22 @@ class TForm : public TWinControl {
   // The buttons in keyboard focus order; the first has the focus on showing.
   std::vector<TButton*> FocusOrder();
 
+  // The values the form shows, in reading order. Screen readers hear them,
+  // each after its caption, when the form opens, and the arrow keys move
+  // through them one by one; Tab still goes round the buttons only.
+  const std::vector<TControl*>& Facts() const { return facts_; }
+  void SetFacts(std::vector<TControl*> facts) { facts_ = std::move(facts); }
+  // The facts as spoken: "Vendor AuthenticAMD. Processor ...", each value
+  // after the label that captions it; empty values left out.
+  std::string FactsText() const;
+  // The caption of control `control`: the text of the label that captions
+  // it, or "" when none does.
+  std::string CaptionOf(const TControl& control) const;
+
+  // Tells screen readers `text` while the form is shown (see
+  // Renderer::Announce); nothing without a display.
+  void Announce(const std::string& text);
+
  protected:
   // Ends loading the form: tells every owned component that the layout is
   // loaded, then runs OnCreate, whose errors are shown in the standard error
@@ -264,6 +287,7 @@ class TForm : public TWinControl {
   TPosition position_ = TPosition::poDesigned;
   TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   bool visible_ = false;
+  std::vector<TControl*> facts_;
 };
 
 // Creates a control of class T owned by `form` and placed on `parent`.

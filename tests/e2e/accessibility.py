@@ -142,6 +142,8 @@ def main():
             fail(f"{name} is labelled by {[ident(label) for label in labels]}, "
                  f"not by {CAPTIONS.get(name)}")
             continue
+        if accessible.getRole() != pyatspi.ROLE_LABEL:
+            fail(f"{name} is read as a {accessible.getRoleName()}, not as a label")
         if labels[0].getRole() != pyatspi.ROLE_LABEL or accessible not in targets(
                 labels[0], pyatspi.RELATION_LABEL_FOR):
             fail(f'the label "{labels[0].name}" is not a label for {name}')

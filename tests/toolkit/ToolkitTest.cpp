@@ -29,8 +29,9 @@ class RecordingRenderer : public Renderer {
     return {5 * static_cast<int>(text.size()), 13};
   }
   void TitleChanged(const std::string& title) override { titles.push_back(title); }
+  void Announce(TForm&, const std::string& text) override { announced.push_back(text); }
 
-  std::vector<std::string> shown, hidden, painted, changed, titles;
+  std::vector<std::string> shown, hidden, painted, changed, titles, announced;
   std::vector<TForm*> destroyed;
   bool doneWhenLoopStarted = false;
 };
@@ -224,6 +225,29 @@ TEST_F(ToolkitTest, OnlyAShownFormIsPainted) {
   form.Show();
   form.Update();
   EXPECT_EQ(renderer.painted, std::vector<std::string>{"Splash"});
+}
+
+// What a screen reader hears as a form opens: each value after the label
+// that captions it (without the caption's trailing blank), values without a
+// caption alone, empty values not at all; and only from a shown form.
+TEST_F(ToolkitTest, FactsAreToldEachAfterItsCaptionAndOnlyByAShownForm) {
+  TForm form(nullptr);
+  auto* vendor = PlaceControl<TPanel>(form, form, "Vendor", 0, 0, 10, 10, "AuthenticAMD");
+  auto* empty = PlaceControl<TPanel>(form, form, "Empty", 0, 0, 10, 10, "");
+  auto* memory = PlaceControl<TPanel>(form, form, "Memory", 0, 0, 10, 10, "Free: 64 mb Ram");
+  auto* speed = PlaceControl<TLabel>(form, form, "Speed", 0, 0, 0, 0, "451.031 Mhz");
+  for (auto [caption, target] :
+       {std::pair{"Vendor ", "Vendor"}, {"Codename", "Empty"}, {"Cpu speed ", "Speed"}}) {
+    PlaceControl<TLabel>(form, form, std::string("Caption") + target, 0, 0, 0, 0, caption)
+        ->SetFocusControl(target);
+  }
+  form.SetFacts({vendor, empty, memory, speed});
+  EXPECT_EQ(form.FactsText(), "Vendor AuthenticAMD. Free: 64 mb Ram. Cpu speed 451.031 Mhz");
+
+  form.Announce("unseen");
+  form.Show();
+  form.Announce("info.txt was written");
+  EXPECT_EQ(renderer.announced, std::vector<std::string>{"info.txt was written"});
 }
 
 TEST_F(ToolkitTest, FocusFollowsTabOrderNotCreationOrder) {

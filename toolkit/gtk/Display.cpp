@@ -1,7 +1,11 @@
 // Opening the display: GTK on X11, or on Wayland where the session is one.
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "platform/HostMachine.h"
 #include "toolkit/gtk/Internal.h"
@@ -25,6 +29,59 @@ void RunPendingEvents() {
   for (int i = 0; i < 1000 && g_main_context_pending(nullptr); ++i) {
     g_main_context_iteration(nullptr, FALSE);
   }
+}
+
+namespace {
+
+std::thread::id windowThread;
+
+}  // namespace
+
+GdkMonitor* WindowsMonitor(GdkDisplay* display) {
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  return monitor;
+}
+
+void OnWindowThread(const std::function<void()>& work) {
+  if (std::this_thread::get_id() == windowThread) {
+    work();
+    return;
+  }
+  struct Call {
+    explicit Call(const std::function<void()>& work) : work(work) {}
+    const std::function<void()>& work;
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    std::exception_ptr error;
+  } call(work);
+  // A source of the main loop's own: g_main_context_invoke would run the work
+  // right here whenever the windows' thread is between two iterations.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        auto& call = *static_cast<Call*>(data);
+        try {
+          call.work();
+        } catch (...) {
+          call.error = std::current_exception();
+        }
+        const std::lock_guard lock(call.mutex);
+        call.done = true;
+        call.ran.notify_one();
+        return G_SOURCE_REMOVE;
+      },
+      &call, nullptr);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+  std::unique_lock lock(call.mutex);
+  call.ran.wait(lock, [&] { return call.done; });
+  if (call.error) std::rethrow_exception(call.error);
 }
 
 }  // namespace gtk
@@ -55,10 +112,7 @@ int BitsPerPixel(int depth) {
 
 // The screen the windows open on, in device pixels.
 DisplayFacts ScreenFacts(GdkDisplay* display) {
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && gdk_display_get_n_monitors(display) > 0) {
-    monitor = gdk_display_get_monitor(display, 0);
-  }
+  GdkMonitor* monitor = gtk::WindowsMonitor(display);
   DisplayFacts facts;
   if (monitor) {
     GdkRectangle area;
@@ -89,6 +143,7 @@ void StartToolkit() {
   // The windows' class is "Quarzel", as the desktop entry expects.
   g_set_prgname("quarzel");
   gtk::LeaveAHungAccessibilityBus();
+  gtk::windowThread = std::this_thread::get_id();
   if (!gtk_init_check(nullptr, nullptr)) NoDisplay();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) NoDisplay();

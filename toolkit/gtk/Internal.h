@@ -5,11 +5,25 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "toolkit/Forms.h"
 
 namespace quarzel::gtk {
+
+// The forms' designed colours (0xRRGGBB), written here alone: the style sheet
+// names them (@quarzel_face, ...) and the panels draw with them.
+struct DesignedColour {
+  const char* name;
+  uint32_t rgb;
+};
+inline constexpr DesignedColour kFace{"quarzel_face", 0xC0C0C0};      // clBtnFace
+inline constexpr DesignedColour kShadow{"quarzel_shadow", 0x808080};  // bevels, greyed text
+inline constexpr DesignedColour kDarkShadow{"quarzel_dark_shadow", 0x404040};  // buttons' edge
+inline constexpr DesignedColour kLight{"quarzel_light", 0xFFFFFF};             // bevels, clWhite
+inline constexpr DesignedColour kText{"quarzel_text", 0x000000};
+inline constexpr DesignedColour kDesignedColours[] = {kFace, kShadow, kDarkShadow, kLight, kText};
 
 Renderer& FormRenderer();
 
@@ -33,12 +47,24 @@ constexpr std::chrono::seconds kAccessibilityBusWait{10};
 // bridge to it (NO_AT_BRIDGE), so that the windows come up all the same.
 void LeaveAHungAccessibilityBus();
 
+// Runs `work` on the windows' thread (the one that opened the display, whose
+// main loop GTK needs all its calls on) and returns once it has run, with
+// what it raised: at once when called there, else carried over to that
+// thread's main loop, which must be running meanwhile (RunResponsive).
+void OnWindowThread(const std::function<void()>& work);
+
 // The program's own style sheet, above any theme's, so that the desktop's
 // theme cannot move or resize what the forms lay out.
 void InstallStyle();
 
 // The Pango font of a toolkit font: the forms' sans serif at its pixel size.
 PangoFontDescription* FontDescription(const TFont& font);
+// The forms' sans serif at `pixels` pixels, bold or not.
+PangoFontDescription* SansSerif(int pixels, bool bold);
+
+// The monitor the windows open on: the primary one, else the first; null
+// when the display has none.
+GdkMonitor* WindowsMonitor(GdkDisplay* display);
 
 // The program's texts break lines as Windows does: a carriage return, a line
 // feed, or the two together end a line. Here every line ends in a line feed.

@@ -12,6 +12,7 @@ namespace quarzel::gtk {
 namespace {
 
 constexpr int kIconSize = 32;
+constexpr int kSymbolPixels = 20;  // the icon's letter
 
 struct IconStyle {
   uint32_t flag;
@@ -46,8 +47,7 @@ gboolean DrawIcon(GtkWidget* widget, cairo_t* cr, gpointer data) {
   cairo_arc(cr, size / 2, size / 2, size / 2, 0, 2 * G_PI);
   cairo_fill(cr);
   PangoLayout* layout = gtk_widget_create_pango_layout(widget, style.symbol);
-  PangoFontDescription* font = pango_font_description_from_string("Helvetica, sans-serif Bold");
-  pango_font_description_set_absolute_size(font, 20 * PANGO_SCALE);
+  PangoFontDescription* font = SansSerif(kSymbolPixels, true);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   int w = 0, h = 0;
@@ -72,9 +72,7 @@ int Answer(int response, bool yesNo) {
   }
 }
 
-}  // namespace
-
-int ShowMessageBox(const std::string& message, const std::string& caption, uint32_t type) {
+int Ask(const std::string& message, const std::string& caption, uint32_t type) {
   const bool yesNo = (type & 0x0F) == MB_YESNO;
   const IconStyle* icon = IconFor(type);
   GtkWindow* parent = AskingWindow();
@@ -115,6 +113,14 @@ int ShowMessageBox(const std::string& message, const std::string& caption, uint3
     g_object_remove_weak_pointer(G_OBJECT(focus), reinterpret_cast<gpointer*>(&focus));
     if (parent) gtk_widget_grab_focus(focus);
   }
+  return answer;
+}
+
+}  // namespace
+
+int ShowMessageBox(const std::string& message, const std::string& caption, uint32_t type) {
+  int answer = 0;
+  OnWindowThread([&] { answer = Ask(message, caption, type); });
   return answer;
 }
 

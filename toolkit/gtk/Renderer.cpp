@@ -4,8 +4,14 @@
 // of their controls.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -19,9 +25,20 @@ namespace quarzel::gtk {
 
 namespace {
 
-// clBtnFace and the bevels' shades, as the forms were designed with them.
-constexpr double kFace = 192 / 255.0;
-constexpr double kShadow = 128 / 255.0;
+// The renderer's timings.
+// How long the first window shown waits for the accessibility bridge's start.
+constexpr std::chrono::milliseconds kBridgeStart{500};
+// How long painting a form waits for the display to map and draw it, and how
+// often it looks again meanwhile.
+constexpr std::chrono::seconds kPaintDeadline{5};
+constexpr guint kPaintTickMilliseconds = 20;
+// How long after a form with facts first becomes active they are told.
+constexpr guint kFactsAfterOpening = 500;  // milliseconds
+
+void SetSource(cairo_t* cr, const DesignedColour& colour) {
+  cairo_set_source_rgb(cr, (colour.rgb >> 16 & 255) / 255.0, (colour.rgb >> 8 & 255) / 255.0,
+                       (colour.rgb & 255) / 255.0);
+}
 
 // Where a control sits in its parent's widget: its own position, with a
 // panel's children placed in the panel itself.
@@ -70,17 +87,16 @@ void FollowLabel(GtkLabel* widget, const TLabel& label) {
 
 void DrawBevel(cairo_t* cr, double x, double y, double w, double h, TBevelCut cut) {
   if (cut == TBevelCut::bvNone) return;
-  const double light = 1.0, dark = kShadow;
   // Lines of one pixel, on the pixels' middles.
   cairo_set_line_width(cr, 1);
-  const double first = cut == TBevelCut::bvLowered ? dark : light;
-  const double second = cut == TBevelCut::bvLowered ? light : dark;
-  cairo_set_source_rgb(cr, first, first, first);
+  const DesignedColour& first = cut == TBevelCut::bvLowered ? kShadow : kLight;
+  const DesignedColour& second = cut == TBevelCut::bvLowered ? kLight : kShadow;
+  SetSource(cr, first);
   cairo_move_to(cr, x + 0.5, y + h - 0.5);
   cairo_line_to(cr, x + 0.5, y + 0.5);
   cairo_line_to(cr, x + w - 0.5, y + 0.5);
   cairo_stroke(cr);
-  cairo_set_source_rgb(cr, second, second, second);
+  SetSource(cr, second);
   cairo_move_to(cr, x + w - 0.5, y + 0.5);
   cairo_line_to(cr, x + w - 0.5, y + h - 0.5);
   cairo_line_to(cr, x + 0.5, y + h - 0.5);
@@ -94,11 +110,15 @@ gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer data) {
   const int w = gtk_widget_get_allocated_width(widget);
   const int h = gtk_widget_get_allocated_height(widget);
   cairo_save(cr);
-  cairo_set_source_rgb(cr, kFace, kFace, kFace);
+  SetSource(cr, kFace);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_fill(cr);
   DrawBevel(cr, 0, 0, w, h, panel.BevelOuter());
   DrawBevel(cr, 1, 1, w - 2, h - 2, panel.BevelInner());
+  // A value the arrow keys moved to shows it, as a focused button does.
+  if (gtk_widget_has_visible_focus(widget)) {
+    gtk_render_focus(gtk_widget_get_style_context(widget), cr, 2, 2, w - 4, h - 4);
+  }
   if (!panel.Caption().empty() && w > 4 && h > 4) {
     cairo_rectangle(cr, 2, 2, w - 4, h - 4);
     cairo_clip(cr);
@@ -221,7 +241,7 @@ class GtkRenderer : public Renderer {
       // The accessibility bridge drops every event until the screen readers'
       // registry has told it who listens (an exchange the toolkit's start set
       // going): without this the first window would go unannounced.
-      Settle(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+      Settle(std::chrono::steady_clock::now() + kBridgeStart);
       bridgeStarted_ = true;
     }
     gtk_widget_show(widget);
@@ -244,11 +264,13 @@ class GtkRenderer : public Renderer {
     gtk_widget_queue_draw(window.widget);
     // Drawing before the window is mapped would be lost; a display that never
     // maps it must not hang the program either.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kPaintDeadline;
     const guint tick = g_timeout_add(
-        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!(gtk_widget_get_mapped(window.widget) && window.drawn) &&
-           std::chrono::steady_clock::now() < deadline && windows_.count(&form)) {
+        kPaintTickMilliseconds, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    // Whatever the loop runs may destroy the form, and its window with it:
+    // ask whether it is still there before anything of it is read.
+    while (windows_.count(&form) && !(gtk_widget_get_mapped(window.widget) && window.drawn) &&
+           std::chrono::steady_clock::now() < deadline) {
       g_main_context_iteration(nullptr, TRUE);
     }
     g_source_remove(tick);
@@ -268,8 +290,11 @@ class GtkRenderer : public Renderer {
     std::erase_if(widgets_, [&](const auto& entry) { return entry.second.form == &form; });
     GtkWidget* widget = found->second.widget;
     std::erase(shown_, widget);
-    windows_.erase(found);
+    // The window's handlers point at its entry: the entry goes after them.
     gtk_widget_destroy(widget);
+    windows_.erase(found);
+    const std::lock_guard lock(shared_);
+    realised_.erase(&form);
     gdk_display_flush(gdk_display_get_default());
   }
 
@@ -299,6 +324,69 @@ class GtkRenderer : public Renderer {
     gtk_widget_destroy(widget);
   }
 
+  // A notification inside the window, unseen, shown again with each text:
+  // screen readers speak a notification that shows, whatever has the focus.
+  void Announce(TForm& form, const std::string& text) override {
+    auto found = windows_.find(&form);
+    if (found == windows_.end() || text.empty()) return;
+    GtkWidget* notice = found->second.notice;
+    gtk_widget_hide(notice);
+    atk_object_set_name(gtk_widget_get_accessible(notice), text.c_str());
+    gtk_widget_show(notice);
+  }
+
+  // Up and Down move through the form's facts, from a button to the first.
+  gboolean Arrow(TForm& form, const GdkEventKey* key) {
+    const bool down = key->keyval == GDK_KEY_Down || key->keyval == GDK_KEY_KP_Down;
+    const bool up = key->keyval == GDK_KEY_Up || key->keyval == GDK_KEY_KP_Up;
+    if ((!down && !up) || (key->state & gtk_accelerator_get_default_mod_mask())) return FALSE;
+    auto window = windows_.find(&form);
+    if (window == windows_.end()) return FALSE;
+    std::vector<GtkWidget*> facts;
+    for (TControl* fact : form.Facts()) {
+      auto found = widgets_.find(fact);
+      // An empty value has nothing to say, as in FactsText.
+      if (found != widgets_.end() && !fact->Caption().empty() &&
+          gtk_widget_is_visible(found->second.widget)) {
+        facts.push_back(found->second.widget);
+      }
+    }
+    if (facts.empty()) return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window->second.widget));
+    const auto at = std::find(facts.begin(), facts.end(), focus);
+    size_t next = 0;
+    if (at != facts.end()) {
+      const size_t here = static_cast<size_t>(at - facts.begin());
+      if ((up && here == 0) || (down && here + 1 == facts.size())) return TRUE;  // at an end
+      next = up ? here - 1 : here + 1;
+    }
+    gtk_widget_grab_focus(facts[next]);
+    gtk_window_set_focus_visible(GTK_WINDOW(window->second.widget), TRUE);
+    return TRUE;
+  }
+
+  // The work runs on a thread of its own while this one, the windows'
+  // thread, goes on handling events: painting, and answering screen readers,
+  // which wait for every answer they ask of a program and speak for no other
+  // program meanwhile. What the work asks of the renderer is done here, on
+  // this thread (see WindowThreadRenderer).
+  void RunResponsive(const std::function<void()>& work) override {
+    std::atomic<bool> done = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+      try {
+        work();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      done = true;
+      g_main_context_wakeup(nullptr);
+    });
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+    worker.join();
+    if (error) std::rethrow_exception(error);
+  }
+
   void RunMessageLoop(const std::function<bool()>& done) override {
     while (!done() && !shown_.empty()) gtk_main_iteration();
   }
@@ -307,8 +395,7 @@ class GtkRenderer : public Renderer {
     // An auto-sized label is measured at each change of its caption or font,
     // most of them with the same few texts (the empty caption it starts
     // with); a text's size in a font does not change while the program runs.
-    auto key = std::make_tuple(font.Name, font.Size, font.Bold, text);
-    if (auto known = measured_.find(key); known != measured_.end()) return known->second;
+    if (std::optional<TSize> known = Measured(text, font)) return *known;
     if (!measurer_) {
       measurer_ = gtk_label_new(nullptr);
       g_object_ref_sink(measurer_);
@@ -320,7 +407,21 @@ class GtkRenderer : public Renderer {
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     g_object_unref(layout);
-    return measured_[std::move(key)] = {w, h};
+    const std::lock_guard lock(shared_);
+    return measured_[std::make_tuple(font.Name, font.Size, font.Bold, text)] = {w, h};
+  }
+
+  // What any thread may ask without going to the windows' thread: a text's
+  // size measured before, and whether a form has a window.
+  std::optional<TSize> Measured(const std::string& text, const TFont& font) {
+    const std::lock_guard lock(shared_);
+    auto known = measured_.find(std::make_tuple(font.Name, font.Size, font.Bold, text));
+    if (known == measured_.end()) return std::nullopt;
+    return known->second;
+  }
+  bool HasWindow(const TForm* form) {
+    const std::lock_guard lock(shared_);
+    return form && realised_.count(form);
   }
 
   // X11 and Wayland list each window under its own title; there is no
@@ -380,6 +481,8 @@ class GtkRenderer : public Renderer {
   struct Window {
     GtkWidget* widget = nullptr;
     bool drawn = false;
+    GtkWidget* notice = nullptr;  // what Announce tells screen readers through
+    bool opened = false;          // whether the window has been active yet
   };
   struct Entry {
     GtkWidget* widget;
@@ -387,33 +490,55 @@ class GtkRenderer : public Renderer {
     Picture* picture = nullptr;
   };
 
+  // A form's window, made the first time it is shown.
   Window& Realise(TForm& form) {
     if (auto found = windows_.find(&form); found != windows_.end()) return found->second;
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     Window& window = windows_[&form];
     window.widget = widget;
+    {
+      const std::lock_guard lock(shared_);
+      realised_.insert(&form);
+    }
     GtkWindow* gtkWindow = GTK_WINDOW(widget);
     gtk_window_set_title(gtkWindow, form.Caption().c_str());
     gtk_window_set_resizable(gtkWindow, FALSE);
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     gtk_style_context_add_class(style, "quarzel-form");
     if (form.Color() == TColor::clWhite) gtk_style_context_add_class(style, "quarzel-white");
+    Fill(form, window);
+    Position(form, gtkWindow);
+    Decorate(form, gtkWindow);
+    Connect(form, window);
+    return window;
+  }
 
+  // The form's controls in the window, each labelled by its caption, the
+  // facts focusable, and the notice that Announce shows.
+  void Fill(TForm& form, Window& window) {
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, form.Width(), form.Height());
-    gtk_container_add(GTK_CONTAINER(widget), fixed);
+    gtk_container_add(GTK_CONTAINER(window.widget), fixed);
     AddChildren(form, form, fixed);
     Relate(form);
+    for (TControl* fact : form.Facts()) {
+      if (auto found = widgets_.find(fact); found != widgets_.end()) {
+        gtk_widget_set_can_focus(found->second.widget, TRUE);
+      }
+    }
+    window.notice = gtk_label_new(nullptr);
+    gtk_widget_set_no_show_all(window.notice, TRUE);
+    atk_object_set_role(gtk_widget_get_accessible(window.notice), ATK_ROLE_NOTIFICATION);
+    gtk_fixed_put(GTK_FIXED(fixed), window.notice, 0, 0);
     gtk_widget_show_all(fixed);
+  }
 
+  // Where the window opens: its designed place, or the middle of the screen.
+  static void Position(const TForm& form, GtkWindow* gtkWindow) {
     int x = form.Left(), y = form.Top();
     if (form.Position() == TPosition::poScreenCenter) {
-      GdkDisplay* display = gtk_widget_get_display(widget);
-      GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-      if (!monitor && gdk_display_get_n_monitors(display) > 0) {
-        monitor = gdk_display_get_monitor(display, 0);
-      }
-      if (monitor) {
+      GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtkWindow));
+      if (GdkMonitor* monitor = WindowsMonitor(display)) {
         GdkRectangle area;
         gdk_monitor_get_geometry(monitor, &area);
         x = area.x + (area.width - form.Width()) / 2;
@@ -423,7 +548,11 @@ class GtkRenderer : public Renderer {
     // Where the display lets a program place its windows (X11); on Wayland
     // the compositor places them.
     gtk_window_move(gtkWindow, x, y);
+  }
 
+  // What the window manager is asked for: staying on top, a splash window's
+  // kind, the border icons.
+  static void Decorate(const TForm& form, GtkWindow* gtkWindow) {
     const bool stayOnTop = form.FormStyle() == TFormStyle::fsStayOnTop;
     const bool borderIcons = (form.BorderIcons() & biSystemMenu) != 0;
     if (stayOnTop) gtk_window_set_keep_above(gtkWindow, TRUE);
@@ -436,13 +565,17 @@ class GtkRenderer : public Renderer {
     }
     if (!borderIcons) {
       // A title bar without system menu or boxes; the window can be moved.
-      gtk_widget_realize(widget);
-      GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+      gtk_widget_realize(GTK_WIDGET(gtkWindow));
+      GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(gtkWindow));
       gdk_window_set_decorations(gdkWindow,
                                  static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
       gdk_window_set_functions(gdkWindow, GDK_FUNC_MOVE);
     }
+  }
 
+  // The window's events: closing, keys, painting, and its first activation.
+  static void Connect(TForm& form, Window& window) {
+    GtkWidget* widget = window.widget;
     g_signal_connect(widget, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
                        // A form without a system menu has no way to be closed
                        // by the user.
@@ -453,7 +586,8 @@ class GtkRenderer : public Renderer {
                      &form);
     g_signal_connect(widget, "key-press-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) {
-                       return TheRenderer().Tab(*static_cast<TForm*>(data), key);
+                       auto& form = *static_cast<TForm*>(data);
+                       return TheRenderer().Tab(form, key) || TheRenderer().Arrow(form, key);
                      }),
                      &form);
     g_signal_connect_after(widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
@@ -461,7 +595,25 @@ class GtkRenderer : public Renderer {
                              return FALSE;
                            }),
                            &window);
-    return window;
+    // A form with facts tells them once it first opens, as a dialog's text
+    // is read when it opens: after what the opening itself tells, which
+    // comes in a burst that a busy screen reader thins out.
+    g_signal_connect(widget, "notify::is-active",
+                     G_CALLBACK(+[](GtkWidget* active, GParamSpec*, gpointer data) {
+                       auto& form = *static_cast<TForm*>(data);
+                       auto& window = TheRenderer().windows_.at(&form);
+                       if (window.opened || !gtk_window_is_active(GTK_WINDOW(active))) return;
+                       window.opened = true;
+                       g_timeout_add(kFactsAfterOpening, TellFacts, &form);
+                     }),
+                     &form);
+  }
+
+  static gboolean TellFacts(gpointer data) {
+    auto* form = static_cast<TForm*>(data);
+    // The form may have gone meanwhile.
+    if (TheRenderer().windows_.count(form)) TheRenderer().Announce(*form, form->FactsText());
+    return G_SOURCE_REMOVE;
   }
 
   void AddChildren(TForm& form, const TWinControl& parent, GtkWidget* fixed) {
@@ -503,7 +655,9 @@ class GtkRenderer : public Renderer {
     if (auto* panel = dynamic_cast<TPanel*>(&control)) {
       GtkWidget* widget = gtk_fixed_new();
       g_signal_connect(widget, "draw", G_CALLBACK(DrawPanel), panel);
-      SetRole(widget, ATK_ROLE_PANEL, &panel->Caption());
+      // A panel that shows a value is read as the label it is, after its
+      // caption; one that holds other controls, as the group it is.
+      SetRole(widget, panel->ControlCount() ? ATK_ROLE_PANEL : ATK_ROLE_LABEL, &panel->Caption());
       AddChildren(form, *panel, widget);
       return {widget, &form};
     }
@@ -559,7 +713,9 @@ class GtkRenderer : public Renderer {
   std::vector<GtkWidget*> shown_;  // the shown forms' windows, the last shown last
   bool bridgeStarted_ = false;     // whether the accessibility bridge had its start
   GtkWidget* measurer_ = nullptr;
+  std::mutex shared_;  // guards the two below, which any thread may read
   std::map<std::tuple<std::string, int, bool, std::string>, TSize> measured_;  // by font, text
+  std::set<const TForm*> realised_;  // the forms that have a window
 };
 
 GtkRenderer& TheRenderer() {
@@ -567,9 +723,58 @@ GtkRenderer& TheRenderer() {
   return renderer;
 }
 
+// The renderer as the forms see it: a call from the work of RunResponsive,
+// which runs on a thread of its own, is done on the windows' thread.
+class WindowThreadRenderer : public Renderer {
+ public:
+  void ShowForm(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().ShowForm(form); });
+  }
+  void HideForm(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().HideForm(form); });
+  }
+  void PaintForm(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().PaintForm(form); });
+  }
+  void FormDestroyed(TForm& form) override {
+    OnWindowThread([&] { TheRenderer().FormDestroyed(form); });
+  }
+  // A form being built by the work of RunResponsive has no window yet: the
+  // changes of its controls, and texts measured before, need not wait for
+  // the windows' thread.
+  void ControlChanged(TControl& control) override {
+    if (!TheRenderer().HasWindow(control.ParentForm())) return;
+    OnWindowThread([&] { TheRenderer().ControlChanged(control); });
+  }
+  void ControlDestroyed(TControl& control) override {
+    OnWindowThread([&] { TheRenderer().ControlDestroyed(control); });
+  }
+  void RunMessageLoop(const std::function<bool()>& done) override {
+    TheRenderer().RunMessageLoop(done);
+  }
+  TSize MeasureText(const std::string& text, const TFont& font) override {
+    if (std::optional<TSize> known = TheRenderer().Measured(text, font)) return *known;
+    TSize size;
+    OnWindowThread([&] { size = TheRenderer().MeasureText(text, font); });
+    return size;
+  }
+  void TitleChanged(const std::string& title) override {
+    OnWindowThread([&] { TheRenderer().TitleChanged(title); });
+  }
+  void RunResponsive(const std::function<void()>& work) override {
+    TheRenderer().RunResponsive(work);
+  }
+  void Announce(TForm& form, const std::string& text) override {
+    OnWindowThread([&] { TheRenderer().Announce(form, text); });
+  }
+};
+
 }  // namespace
 
-Renderer& FormRenderer() { return TheRenderer(); }
+Renderer& FormRenderer() {
+  static WindowThreadRenderer renderer;
+  return renderer;
+}
 
 GtkWindow* AskingWindow() { return TheRenderer().Asking(); }
 

@@ -236,6 +236,26 @@ TEST_F(RendererTest, ALabelOutlivingItsPanelCanStillChangeAndGo) {
   EXPECT_EQ(other.ComponentCount(), 0);
 }
 
+// A form destroyed by something the main loop runs while the form is being
+// painted (a handler, a timer): painting stops there, touching nothing of it.
+TEST_F(RendererTest, AFormDestroyedWhileItPaintsLeavesNothingBehind) {
+  auto* going = new TForm(nullptr);
+  going->SetBounds(300, 200, 80, 40);
+  PlaceControl<TLabel>(*going, *going, "Going", 4, 4, 0, 0, "Going");
+  going->Show();
+  // Due at once, so dispatched before the window is drawn.
+  g_timeout_add_full(
+      G_PRIORITY_HIGH, 0,
+      [](gpointer data) -> gboolean {
+        delete static_cast<TForm*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      going, nullptr);
+  going->Update();
+  form.Update();
+  EXPECT_TRUE(form.Visible());
+}
+
 TEST_F(RendererTest, EnterAndSpacePressTheFocusedButtonAndTabGoesRound) {
   TForm keyboard(nullptr);
   keyboard.SetBounds(300, 300, 120, 40);
