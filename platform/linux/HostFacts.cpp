@@ -242,4 +242,12 @@ std::optional<uint64_t> ProcessorCountFromCpuList(std::string_view list) {
   return read ? std::optional(count) : std::nullopt;
 }
 
+std::optional<std::set<uint32_t>> ProcessorsOfCpuList(std::string_view list) {
+  std::set<uint32_t> processors;
+  const bool read = VisitCpuRanges(list, [&processors](uint32_t first, uint32_t last) {
+    for (uint64_t cpu = first; cpu <= last; ++cpu) processors.insert(static_cast<uint32_t>(cpu));
+  });
+  return read ? std::optional(std::move(processors)) : std::nullopt;
+}
+
 }  // namespace quarzel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -53,5 +54,7 @@ std::string FullNameFromGecos(std::string_view gecos);
 std::optional<uint32_t> ProcessorMaskFromCpuList(std::string_view list);
 // How many processors a kernel CPU list names.
 std::optional<uint64_t> ProcessorCountFromCpuList(std::string_view list);
+// The processors a kernel CPU list names, by number.
+std::optional<std::set<uint32_t>> ProcessorsOfCpuList(std::string_view list);
 
 }  // namespace quarzel

@@ -140,7 +140,9 @@ TEST(PasswdAndCpuList, SmallFormats) {
   for (const auto& [list, mask] : lists) {
     SCOPED_TRACE(list);
     EXPECT_EQ(ProcessorMaskFromCpuList(list), mask);
+    EXPECT_EQ(ProcessorsOfCpuList(list).has_value(), mask.has_value());
   }
+  EXPECT_EQ(ProcessorsOfCpuList("0,2-3,40\n"), (std::set<uint32_t>{0, 2, 3, 40}));
 }
 
 // Host files of a scratch directory, to stand in for missing, empty or odd ones.
