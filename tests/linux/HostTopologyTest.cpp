@@ -64,7 +64,8 @@ struct AskedMachine {
 AskedMachine AskEveryProcessor() {
   CpuidRecord record = RecordCpuid(TheHostMachine());
   AskedMachine machine{record.processors.value_or(MachineAnswers{}), record.skipped, {}};
-  for (const ProcessorAnswers& processor : machine.answers) machine.numbers.insert(processor.number);
+  for (const ProcessorAnswers& processor : machine.answers)
+    machine.numbers.insert(processor.number);
   return machine;
 }
 
@@ -177,9 +178,9 @@ TEST(HostTopology, CachesAreTheKernels) {
   }
   // Every cache of the kernel's, counted as the topology counts: one entry
   // per geometry and sharing, its instances told apart by their sharers.
-  std::map<std::tuple<int, CacheType, uint32_t, std::optional<uint32_t>, uint32_t, uint32_t,
-                      uint32_t>,
-           std::pair<CacheLevel, std::set<std::set<uint32_t>>>>
+  std::map<
+      std::tuple<int, CacheType, uint32_t, std::optional<uint32_t>, uint32_t, uint32_t, uint32_t>,
+      std::pair<CacheLevel, std::set<std::set<uint32_t>>>>
       kernel;
   for (const uint32_t number : machine.numbers) {
     for (const fs::directory_entry& index : fs::directory_iterator(CpuFolder(number) / "cache")) {
