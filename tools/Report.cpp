@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "toolkit/Application.h"
 #include "tools/HeadlessMachine.h"
+#include "tools/UtcTime.h"
 
 namespace quarzel {
 
@@ -292,6 +293,19 @@ Json Beyond(const BeyondFacts& beyond) {
   return object.Lines("  ");
 }
 
+// "measured" and when, "cached" and when, or "not measured".
+Json Clock(const ClockOrigin& clock) {
+  using Kind = ClockOrigin::Kind;
+  Object object;
+  object
+      .Add("source", Text(clock.kind == Kind::Measured ? "measured"
+                          : clock.kind == Kind::Cached ? "cached"
+                                                       : "not measured"))
+      .Add("measured_at",
+           clock.kind == Kind::NotMeasured ? kNull : Text(UtcTimeText(clock.measuredAt)));
+  return object.Inline();
+}
+
 }  // namespace
 
 WindowReport BuildReport(Machine& machine) {
@@ -311,6 +325,7 @@ WindowReport BuildReport(Machine& machine) {
     report.decimalSeparator = headless.DecimalSeparator();
     report.speedText = SpeedText;
     report.beyond = ReadBeyondFacts();
+    report.clock.measuredAt = UtcNow();
     return report;
   } catch (const StartupError&) {
     throw;
@@ -329,7 +344,8 @@ std::string ReportJson(const WindowReport& report) {
                           .Inline())
       .Add("processor", Processor(report, facts))
       .Add("system", System(facts))
-      .Add("beyond", Beyond(report.beyond));
+      .Add("beyond", Beyond(report.beyond))
+      .Add("clock", Clock(report.clock));
   facts.CheckAllAsked();
 
   std::string controls = "[";

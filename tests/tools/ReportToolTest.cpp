@@ -62,8 +62,12 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
       {{"--", "--json"}, "unexpected argument '--json'"},
       {{"--json", "--", "--record", "-"}, "unexpected argument '--record'"},
       {{"--record", "a.txt", "--replay", "b.txt"}, "cannot be combined with --replay"},
-      {{"--json", "--record", "-"}, "cannot be combined with --replay, --json or --mhz"},
-      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json or --mhz"},
+      {{"--json", "--record", "-"}, "cannot be combined with --replay, --json, --mhz or --measure"},
+      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json, --mhz or"},
+      {{"--record=-", "--measure=never"}, "cannot be combined with --replay, --json, --mhz or"},
+      {{"--measure"}, "option --measure needs a value"},
+      {{"--measure=sometimes"}, "--measure takes always, cached or never, not 'sometimes'"},
+      {{"--measure", "Never"}, "--measure takes always, cached or never, not 'Never'"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.arguments);
@@ -77,7 +81,8 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
 TEST(ReportToolCommandLine, HelpAndVersion) {
   const ToolRun help = RunTool({"--replay", "never-read.txt", "--help"});
   EXPECT_EQ(help.exitCode, kExitReported);
-  EXPECT_TRUE(help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]] [--json]\n"));
+  EXPECT_TRUE(help.out.starts_with(
+      "Usage: quarzel-report [--replay FILE [--mhz N]] [--measure=WHEN] [--json]\n"));
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   EXPECT_NE(help.out.find("\n       quarzel-report --record FILE\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
@@ -97,6 +102,10 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
     EXPECT_TRUE(command.options.json);
   }
   EXPECT_EQ(ParseToolCommand({"--replay", "a.txt"}).options.megahertz, 1000u);
+  EXPECT_EQ(ParseToolCommand({}).options.measure, Measure::Always);
+  EXPECT_EQ(ParseToolCommand({"--measure", "cached"}).options.measure, Measure::Cached);
+  EXPECT_EQ(ParseToolCommand({"--measure=never", "--measure=always"}).options.measure,
+            Measure::Always);
   EXPECT_EQ(ParseToolCommand({"--record", "-"}).options.recordFile, "-");
   EXPECT_EQ(ParseToolCommand({"--record=a.txt"}).options.recordFile, "a.txt");
   // A file whose name begins with a hyphen.

@@ -1,0 +1,174 @@
+#include "tools/ClockCache.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include "platform/PrivateFile.h"
+#include "platform/ReportFile.h"
+#include "processor/Cpuid.h"
+#include "tools/Beyond.h"
+#include "tools/Escaping.h"
+#include "tools/UtcTime.h"
+#include "tools/VirtualClockMachine.h"
+
+namespace quarzel {
+
+namespace {
+
+constexpr char kFormat[] = "quarzel-clock/1";
+// The rates --mhz takes: 1 MHz to 1,000,000 MHz.
+constexpr uint64_t kLowestHz = 1'000'000;
+constexpr uint64_t kHighestHz = 1'000'000'000'000;
+// The last second of the year 9999, which every date form here holds.
+constexpr int64_t kLatestTime = 253'402'300'799;
+// A cache file is a few hundred bytes; anything much larger is not one.
+constexpr size_t kLargestFile = 4096;
+// The rate a report without a measurement is built at: any rate would do,
+// as none of its figures is shown.
+constexpr uint64_t kNominalHz = 1'000'000'000;
+
+// The window's fields, by the fact they show, that may hold a clock figure.
+constexpr std::string_view kClockFacts[] = {"processor.clock_mhz", "processor.caches.l1_speed_mhz",
+                                            "processor.caches.l2_speed_mhz"};
+constexpr std::string_view kFigureEnd = " Mhz";
+constexpr char kNotMeasured[] = "not measured";
+
+// Everything of the text before the measurement: what it is valid for.
+std::string KeyText(const ClockKey& key) {
+  char signature[16];
+  std::snprintf(signature, sizeof signature, "%08X", key.signature);
+  return std::string("# quarzel-report: the clock measured this boot; safe to remove\n") +
+         "format " + kFormat + "\n" + "version " + HexEscaped(key.version, "\\") + "\n" + "boot " +
+         HexEscaped(key.boot, "\\") + "\n" + "signature " + signature + "\n" + "brand " +
+         HexEscaped(key.brand, "\\") + "\n" + "processors " + std::to_string(key.processors) + "\n";
+}
+
+// The number after "name " up to the line's end, moving `rest` past it.
+std::optional<uint64_t> NumberLine(std::string_view& rest, std::string_view name) {
+  if (!rest.starts_with(name) || rest.substr(name.size(), 1) != " ") return std::nullopt;
+  rest.remove_prefix(name.size() + 1);
+  uint64_t value = 0;
+  const auto [stop, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  if (error != std::errc() || stop == rest.data() || stop == rest.data() + rest.size() ||
+      *stop != '\n') {
+    return std::nullopt;
+  }
+  rest.remove_prefix(static_cast<size_t>(stop - rest.data()) + 1);
+  return value;
+}
+
+// The rate start-up measured, from the figure it showed last ("2096.898",
+// with the user's decimal separator), in whole kHz; nullopt when that is no
+// figure in range.
+std::optional<uint64_t> MeasuredRate(const WindowReport& report) {
+  std::string figure = report.speedText;
+  figure.erase(0, figure.find_first_not_of(' '));
+  for (char& c : figure) {
+    if (c == report.decimalSeparator) c = '.';
+  }
+  double megahertz = 0;
+  const auto [stop, error] =
+      std::from_chars(figure.data(), figure.data() + figure.size(), megahertz);
+  if (figure.empty() || error != std::errc() || stop != figure.data() + figure.size() ||
+      !std::isfinite(megahertz)) {
+    return std::nullopt;
+  }
+  const double kilohertz = std::round(megahertz * 1000.0);
+  if (kilohertz < kLowestHz / 1000.0 || kilohertz > kHighestHz / 1000.0) return std::nullopt;
+  return static_cast<uint64_t>(kilohertz) * 1000;
+}
+
+WindowReport ReportAtRate(Machine& host, uint64_t timeStampHz) {
+  VirtualClockMachine machine(host, timeStampHz);
+  return BuildReport(machine);
+}
+
+// Keeps the measurement; a cache that cannot be written only means the next
+// run measures again.
+void Store(const std::string& path, const ClockKey& key, const WindowReport& report) {
+  const std::optional<uint64_t> rate = MeasuredRate(report);
+  if (!rate) return;
+  try {
+    RemoveOthersFile(path);
+    WriteReportFile(path, ClockCacheText(key, {*rate, report.clock.measuredAt}));
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+std::optional<ClockKey> HostClockKey(Machine& host) {
+  std::optional<std::string> boot = BootIdentity();
+  if (!boot) return std::nullopt;
+  ClockKey key{std::move(*boot), 0, "", host.SystemInfo().numberOfProcessors, QUARZEL_VERSION};
+  const ScopedMachine installed(host);
+  if (CpuidAvailable() && host.Cpuid(0).EAX >= 1) key.signature = host.Cpuid(1).EAX;
+  key.brand = ReadBeyondFacts().brandString.value_or("");
+  return key;
+}
+
+std::string ClockCacheText(const ClockKey& key, const ClockMeasurement& measurement) {
+  return KeyText(key) + "tsc_hz " + std::to_string(measurement.timeStampHz) + "\n" +
+         "measured_at " + std::to_string(measurement.measuredAt) + "\n";
+}
+
+std::optional<ClockMeasurement> ParseClockCache(std::string_view text, const ClockKey& key) {
+  const std::string expected = KeyText(key);
+  if (!text.starts_with(expected)) return std::nullopt;
+  std::string_view rest = text.substr(expected.size());
+  const std::optional<uint64_t> rate = NumberLine(rest, "tsc_hz");
+  const std::optional<uint64_t> time = NumberLine(rest, "measured_at");
+  if (!rate || !time || !rest.empty() || *rate < kLowestHz || *rate > kHighestHz ||
+      *rate % 1000 != 0 || *time == 0 || *time > static_cast<uint64_t>(kLatestTime)) {
+    return std::nullopt;
+  }
+  const ClockMeasurement measurement{*rate, static_cast<int64_t>(*time)};
+  // Exactly the form written: no leading zeros, no sign.
+  if (ClockCacheText(key, measurement) != text) return std::nullopt;
+  return measurement;
+}
+
+WindowReport HostReport(Machine& host, Measure measure, const std::optional<std::string>& folder) {
+  if (measure == Measure::Never) {
+    WindowReport report = ReportAtRate(host, kNominalHz);
+    MarkClockNotMeasured(report);
+    return report;
+  }
+  const std::optional<ClockKey> key =
+      measure == Measure::Cached && folder ? HostClockKey(host) : std::nullopt;
+  if (!key || !PrepareOwnFolder(*folder)) return BuildReport(host);
+  const std::string path = *folder + "/" + kClockCacheName;
+  if (const std::optional<std::string> text = ReadOwnFile(path, kLargestFile)) {
+    if (const std::optional<ClockMeasurement> cached = ParseClockCache(*text, *key)) {
+      WindowReport report = ReportAtRate(host, cached->timeStampHz);
+      report.clock = {ClockOrigin::Kind::Cached, cached->measuredAt};
+      return report;
+    }
+  }
+  WindowReport report = BuildReport(host);
+  Store(path, *key, report);
+  return report;
+}
+
+void MarkClockNotMeasured(WindowReport& report) {
+  for (ControlState& control : report.controls) {
+    if (std::ranges::find(kClockFacts, control.fact) != std::end(kClockFacts) &&
+        control.caption.ends_with(kFigureEnd)) {
+      control.caption = kNotMeasured;
+    }
+  }
+  // "Processor speed: 1000.000 Mhz", "L1 cache speed : 1000.000 Mhz"
+  for (std::string& line : report.lines) {
+    const size_t colon = line.find(": ");
+    if (colon != std::string::npos && line.ends_with(kFigureEnd)) {
+      line = line.substr(0, colon + 2) + kNotMeasured;
+    }
+  }
+  report.speedText.clear();
+  report.clock = {ClockOrigin::Kind::NotMeasured, 0};
+}
+
+}  // namespace quarzel
