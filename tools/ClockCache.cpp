@@ -60,14 +60,14 @@ std::optional<uint64_t> NumberLine(std::string_view& rest, std::string_view name
   return value;
 }
 
-// The rate start-up measured, from the figure it showed last ("2096.898",
-// with the user's decimal separator), in whole kHz; nullopt when that is no
-// figure in range.
-std::optional<uint64_t> MeasuredRate(const WindowReport& report) {
-  std::string figure = report.speedText;
+// A figure the window shows ("2096.898", with the user's decimal separator,
+// or "2096.898 Mhz") as a rate in whole kHz; nullopt when it is no figure in
+// range.
+std::optional<uint64_t> RateOf(std::string figure, char separator) {
+  if (figure.ends_with(kFigureEnd)) figure.resize(figure.size() - kFigureEnd.size());
   figure.erase(0, figure.find_first_not_of(' '));
   for (char& c : figure) {
-    if (c == report.decimalSeparator) c = '.';
+    if (c == separator) c = '.';
   }
   double megahertz = 0;
   const auto [stop, error] =
@@ -86,10 +86,33 @@ WindowReport ReportAtRate(Machine& host, uint64_t timeStampHz) {
   return BuildReport(machine);
 }
 
+// The rate that gives, on virtual clocks, the very report start-up measured:
+// the clock field's figure (the first measurement, which later rules may
+// keep), else the last figure measured. The processors whose rules measure
+// again over a shorter tick-counted interval read that figure a little low,
+// so neither rate may give it back: then nothing is kept, and every run
+// measures.
+std::optional<uint64_t> ReproducingRate(Machine& host, const WindowReport& measured) {
+  std::optional<uint64_t> candidates[2];
+  for (const ControlState& control : measured.controls) {
+    if (control.fact == kClockFacts[0]) {
+      candidates[0] = RateOf(control.caption, measured.decimalSeparator);
+    }
+  }
+  candidates[1] = RateOf(measured.speedText, measured.decimalSeparator);
+  for (const std::optional<uint64_t>& rate : candidates) {
+    if (!rate) continue;
+    const WindowReport replayed = ReportAtRate(host, *rate);
+    if (replayed.lines == measured.lines && replayed.speedText == measured.speedText) return rate;
+  }
+  return std::nullopt;
+}
+
 // Keeps the measurement; a cache that cannot be written only means the next
 // run measures again.
-void Store(const std::string& path, const ClockKey& key, const WindowReport& report) {
-  const std::optional<uint64_t> rate = MeasuredRate(report);
+void Store(Machine& host, const std::string& path, const ClockKey& key,
+           const WindowReport& report) {
+  const std::optional<uint64_t> rate = ReproducingRate(host, report);
   if (!rate) return;
   try {
     RemoveOthersFile(path);
@@ -149,7 +172,7 @@ WindowReport HostReport(Machine& host, Measure measure, const std::optional<std:
     }
   }
   WindowReport report = BuildReport(host);
-  Store(path, *key, report);
+  Store(host, path, *key, report);
   return report;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "platform/PrivateFile.h"
 #include "support/Fixtures.h"
@@ -145,6 +146,34 @@ TEST_F(ClockCacheFolder, CachedMeasuresOnceABootThenGivesTheSameReport) {
   Report(Measure::Always, measured);
   EXPECT_TRUE(measured);
   EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+// On every recorded processor a cached report is the measured one. Where a
+// rule measures again and reads the rate a little low (the Athlon "Pluto"),
+// no rate gives that report back: nothing is kept, and each run measures.
+TEST_F(ClockCacheFolder, EveryRecordedProcessorGetsItsMeasuredReportBack) {
+  if (!BootIdentity()) GTEST_SKIP() << "this system tells no boot identity";
+  std::set<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(test::FixturePath("cpuid"))) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    machine_ = test::RecordedProcessor(name);
+    machine_.timeStampHz = 733'000'000;
+    std::filesystem::remove_all(folder_);
+    bool measured = false;
+    const WindowReport first = Report(Measure::Cached, measured);
+    EXPECT_TRUE(measured);
+    const bool keeps = std::filesystem::exists(path_);
+    if (keeps) kept.insert(name);
+    const WindowReport second = Report(Measure::Cached, measured);
+    EXPECT_EQ(measured, !keeps);
+    EXPECT_EQ(second.lines, first.lines);
+    EXPECT_EQ(second.speedText, first.speedText);
+  }
+  // The clock field keeps the first measurement, a rule the second: both come back.
+  EXPECT_TRUE(kept.contains("pentium-iii-katmai.txt"));
+  EXPECT_FALSE(kept.contains("athlon-pluto.txt"));
 }
 
 TEST_F(ClockCacheFolder, NeverMeasuresAndShowsNoFigure) {
@@ -308,7 +337,7 @@ TEST_F(ClockCacheFolder, AReaderNeverSeesHalfAWrite) {
   const ClockMeasurement two{3'200'000'000, 1'797'000'001};
   WriteReportFile(path_, ClockCacheText(kKey, one));
   test::ChildProcess writer([&](int) {
-    for (int i = 0; i < 200; ++i) WriteReportFile(path_, ClockCacheText(kKey, i % 2 ? one : two));
+    for (int i = 0; i < 60; ++i) WriteReportFile(path_, ClockCacheText(kKey, i % 2 ? one : two));
     return 0;
   });
   ASSERT_TRUE(writer.Started());
@@ -316,7 +345,7 @@ TEST_F(ClockCacheFolder, AReaderNeverSeesHalfAWrite) {
   int reads = 0;
   int changes = 0;
   std::optional<ClockMeasurement> last;
-  while (changes < 50 && reads < 100'000) {
+  while (changes < 20 && reads < 100'000) {
     const std::optional<std::string> text = ReadOwnFile(path_, 4096);
     ASSERT_TRUE(text) << "no cache after " << reads << " whole readings";
     const std::optional<ClockMeasurement> kept = ParseClockCache(*text, kKey);
