@@ -27,7 +27,9 @@ packages=(
   libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh)
   nlohmann-json3-dev                     # the fuzzer's reader of the JSON quarzel-report writes
   python3-jsonschema                     # validating that JSON against its schema
-  ansible-core                           # gathering the Ansible local fact it feeds
+  ansible-core                           # gathering the Ansible local fact it feeds, the fleet playbook
+  prometheus-node-exporter               # its binary alone: the test scrapes the metrics the
+                                         # package's service writes for its textfile collector
   clang-format                           # the code's format (scripts/format.sh)
 )
 package=(
