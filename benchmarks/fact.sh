@@ -4,8 +4,9 @@
 # (the kept measurement removed first, as after a boot), then with the
 # measurement kept (warm), beside quarzel-report --json --measure=never (no
 # measurement at all: the floor) and --measure=always (today's measuring
-# run). The warm fact should be within a few milliseconds of never. Each
-# figure is the median of RUNS runs (the measuring ones: of 3), in ms.
+# run). The warm fact should be within a few milliseconds of never (the
+# fact's shell is the difference). Each figure is the median of RUNS runs
+# (the measuring ones: of 3), in ms.
 # The kept measurement is the user's own: root's in /run/quarzel, which this
 # removes once at the start, as a reboot would.
 # Usage: fact.sh [quarzel-report] [runs]
@@ -38,26 +39,29 @@ time_ms() {
   echo "$(((end - start) / 100000))" | sed 's/.$/.&/'
 }
 
-# The median of RUNS runs of the command, after `prepare` before each.
-median_ms() {
-  local count=$1 prepare=$2
-  shift 2
-  local times=()
-  for ((i = 0; i < count; i++)); do
-    $prepare
-    times+=("$(time_ms "$@")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((count + 1) / 2))p"
-}
+# The median of a list of times.
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 
-nothing() { :; }
 forget() { rm -f "$cache"; }
 
-cold=$(median_ms 3 forget "$fact")
-always=$(median_ms 3 nothing "$report" --json --measure=always)
+# The measuring runs, three of each.
+cold=() always=()
+for ((i = 0; i < 3; i++)); do
+  forget
+  cold+=("$(time_ms "$fact")")
+  always+=("$(time_ms "$report" --json --measure=always)")
+done
 "$fact" >/dev/null # kept now, whatever ran before
-warm=$(median_ms "$runs" nothing "$fact")
-never=$(median_ms "$runs" nothing "$report" --json --measure=never)
+# The quick ones taken in turn, so that a change in the machine's load
+# meets them all alike.
+warm=() cached=() never=()
+for ((i = 0; i < runs; i++)); do
+  warm+=("$(time_ms "$fact")")
+  cached+=("$(time_ms "$report" --json --measure=cached)")
+  never+=("$(time_ms "$report" --json --measure=never)")
+done
+cold=$(median "${cold[@]}") always=$(median "${always[@]}")
+warm=$(median "${warm[@]}") cached=$(median "${cached[@]}") never=$(median "${never[@]}")
 source=$("$fact" | python3 -c 'import json, sys; print(json.load(sys.stdin)["clock"]["source"])')
 
 echo "fact: on $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) logical processors"
@@ -65,6 +69,8 @@ printf 'fact: %-46s %8s ms\n' \
   "the fact, measuring (nothing kept)" "$cold" \
   "quarzel-report --json --measure=always" "$always" \
   "the fact, warm (clock: $source)" "$warm" \
+  "quarzel-report --json --measure=cached, warm" "$cached" \
   "quarzel-report --json --measure=never" "$never"
-awk -v warm="$warm" -v never="$never" -v cold="$cold" 'BEGIN {
-  printf "fact: warm - never: %.1f ms; measuring / warm: %.0f times\n", warm - never, cold / warm }'
+awk -v warm="$warm" -v cached="$cached" -v never="$never" -v cold="$cold" 'BEGIN {
+  printf "fact: warm fact - never: %.1f ms; warm cached - never: %.1f ms; measuring / warm fact: %.0f times\n",
+    warm - never, cached - never, cold / warm }'

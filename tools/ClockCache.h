@@ -4,7 +4,8 @@
 // again. The time-stamp counter's rate that start-up measured is kept in a
 // small file, valid for this boot, this processor and this program's
 // version, and a later run builds its report on virtual clocks at that rate:
-// the same figures, in milliseconds.
+// the same figures, in milliseconds. Only a rate that gives the measured
+// report back is kept (see HostReport).
 //
 // The file is only ever trusted when it is plainly this user's own and
 // whole: one that is missing, a link, another user's, of another boot,
@@ -61,6 +62,10 @@ inline constexpr char kClockCacheName[] = "clock";
 
 // The report of `host`'s processor with its clock measured as asked, the
 // cache kept in `folder` (for cached; nullopt: no cache, measured each time).
+// A measured report is kept only when virtual clocks at the rate it showed
+// give the very same report back; where its rules measured again and read
+// the rate a little low (the Athlon "Pluto"), none does, and every run
+// measures.
 WindowReport HostReport(Machine& host, Measure measure, const std::optional<std::string>& folder);
 
 // The report on virtual clocks with every clock figure taken out: the clock

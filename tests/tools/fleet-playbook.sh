@@ -4,7 +4,11 @@
 # recorded processors, ten at a time (forks). Its fleet.csv and fleet.md must
 # have one row per host equal to what that recording's JSON says, and
 # below-level.txt exactly the hosts whose recordings are below the level.
-# Skipped (77) without ansible-playbook.
+# Every other host runs quarzel-report through a stand-in that adds the facts
+# of today's processors (level, microarchitecture, cores, threads, caches,
+# features) where the program gives none, made up from the recording's name:
+# so the summary's every column and the level's comparison are proven on
+# whatever the program gives. Skipped (77) without ansible-playbook.
 # Usage: fleet-playbook.sh <fleet.yml> <recordings folder> <quarzel-report>
 set -euo pipefail
 
@@ -23,19 +27,43 @@ export ANSIBLE_NOCOLOR=1 ANSIBLE_FORCE_COLOR=0 ANSIBLE_DEPRECATION_WARNINGS=0
 export ANSIBLE_PYTHON_INTERPRETER=$(command -v python3) ANSIBLE_HOST_KEY_CHECKING=0
 export ANSIBLE_RETRY_FILES_ENABLED=0
 
+# The stand-in: quarzel-report's JSON, with what it lacks made up.
+cat >"$work/stand-in" <<STAND_IN
+#!/usr/bin/env python3
+import json, subprocess, sys, zlib
+document = json.loads(subprocess.run(["$report"] + sys.argv[1:], check=True,
+                                     capture_output=True).stdout)
+n = zlib.crc32(sys.argv[sys.argv.index("--replay") + 1].encode())
+beyond = document["beyond"]
+beyond.setdefault("x86_64_level", [None, "x86-64-v1", "x86-64-v2", "x86-64-v3", "x86-64-v4"][n % 5])
+beyond.setdefault("microarchitecture", ["Zen 4", None, "Golden Cove | Gracemont"][n % 3])
+beyond.setdefault("cores", 1 + n % 16)
+beyond.setdefault("logical_processors", 2 * (1 + n % 16))
+beyond.setdefault("caches", [
+    {"level": 2, "type": "unified", "size_kb": 512, "ways": 8, "line_bytes": 64, "sets": 1024,
+     "shared_by": 2, "instances": 4},
+    {"level": 3, "type": "unified", "size_kb": 16384, "ways": 16, "line_bytes": 64,
+     "sets": 16384, "shared_by": 8, "instances": 1 + n % 4}][: 1 + n % 2])
+beyond.setdefault("features", ["avx2", "avx512f", "sse2"][n % 2:])
+print(json.dumps(document))
+STAND_IN
+chmod +x "$work/stand-in"
+
 hosts=50
 mapfile -t files < <(find "$recordings" -name '*.txt' | sort)
 ((${#files[@]} > 0)) || { echo "fleet-playbook: no recordings in $recordings" >&2; exit 1; }
 {
   echo "[fleet]"
   for ((i = 0; i < hosts; i++)); do
-    printf 'host%02d ansible_connection=local quarzel_replay=%s\n' "$i" "${files[i % ${#files[@]}]}"
+    printf 'host%02d ansible_connection=local quarzel_replay=%s' "$i" "${files[i % ${#files[@]}]}"
+    printf ' quarzel_report=%s' "$( ((i % 2 == 0)) && echo "$report" || echo "$work/stand-in")"
+    echo
   done
 } >"$work/inventory"
 
 start=$(date +%s%N)
 ansible-playbook -i "$work/inventory" --forks 10 "$playbook" \
-  -e "quarzel_summary_dir=$work/summary" -e "quarzel_report=$report" \
+  -e "quarzel_summary_dir=$work/summary" \
   -e quarzel_min_level=x86-64-v3 -e quarzel_feature=avx512f >"$work/play.out" 2>&1 ||
   { cat "$work/play.out" >&2; echo "fleet-playbook: the playbook failed" >&2; exit 1; }
 echo "fleet-playbook: the playbook over $hosts hosts took $((($(date +%s%N) - start) / 1000000)) ms"
@@ -48,16 +76,17 @@ MIN_LEVEL = 3
 hosts = []
 for line in open(inventory):
     if line.startswith("host"):
-        name, _, replay = line.split()
-        hosts.append((name, replay.split("=", 1)[1]))
+        name, *variables = line.split()
+        variables = dict(variable.split("=", 1) for variable in variables)
+        hosts.append((name, variables["quarzel_replay"], variables.get("quarzel_report", report)))
 
 failures = []
 expected_rows, expected_below, cache = [], [], {}
-for name, replay in hosts:
-    if replay not in cache:
-        cache[replay] = json.loads(subprocess.run([report, "--json", "--replay", replay],
-                                                  check=True, capture_output=True).stdout)
-    document = cache[replay]
+for name, replay, program in hosts:
+    if (replay, program) not in cache:
+        cache[replay, program] = json.loads(subprocess.run(
+            [program, "--json", "--replay", replay], check=True, capture_output=True).stdout)
+    document = cache[replay, program]
     beyond = document["beyond"]
     known = lambda key: "" if beyond.get(key) is None else str(beyond[key])
     level = "" if "x86_64_level" not in beyond else beyond["x86_64_level"] or "none"
@@ -94,6 +123,10 @@ if table != expected_rows:
 below = open(f"{summary}/below-level.txt").read().splitlines()
 if below != expected_below:
     failures.append(f"below-level.txt lists {below}, the recordings say {expected_below}")
+
+# The level's comparison met hosts on both sides of it.
+if not expected_below or len(expected_below) == len(hosts):
+    failures.append(f"{len(expected_below)} of {len(hosts)} hosts below the level: nothing compared")
 
 if failures:
     sys.exit("fleet-playbook: " + "\nfleet-playbook: ".join(failures))
