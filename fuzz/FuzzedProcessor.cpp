@@ -92,8 +92,11 @@ std::string EncodeRecording(const CpuidRecording& recording) {
   PutLittle(out, 2, 2);  // a 586
   PutLittle(out, 0, 1);  // priorities may change
   if (!recording) return out;
-  for (const auto& [leaf, answer] : *recording) {
-    if (!SelectorReaches(leaf)) continue;
+  // The harness's processor answers subleaf 0 of the first processor, as the
+  // program reads it.
+  for (const auto& [question, answer] : recording->front().answers) {
+    const uint32_t leaf = question.leaf;
+    if (question.subleaf != 0 || !SelectorReaches(leaf)) continue;
     PutLittle(out, leaf < kExtendedLeaves ? leaf : kExtendedSelector + (leaf - kExtendedLeaves), 1);
     for (const uint32_t value : {answer.EAX, answer.EBX, answer.ECX, answer.EDX}) {
       PutLittle(out, value, 4);

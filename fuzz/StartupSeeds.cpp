@@ -21,8 +21,11 @@ int main(int argc, char** argv) {
       const quarzel::fuzz::FuzzedProcessor read =
           quarzel::fuzz::DecodeProcessor(bytes, input.size());
       std::map<uint32_t, quarzel::CpuidAnswer> reachable;
-      for (const auto& [leaf, answer] : recording.value_or(reachable)) {
-        if (quarzel::fuzz::SelectorReaches(leaf)) reachable.emplace(leaf, answer);
+      for (const auto& [question, answer] :
+           recording ? recording->front().answers : quarzel::ProcessorAnswers().answers) {
+        if (question.subleaf == 0 && quarzel::fuzz::SelectorReaches(question.leaf)) {
+          reachable.emplace(question.leaf, answer);
+        }
       }
       if (read.leaves != reachable) {
         std::fprintf(stderr, "%s: %s does not read back as recorded\n", argv[0], argv[i]);

@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/Machine.h"
@@ -30,9 +31,25 @@ struct ProcessorAnswers {
     auto found = answers.find({leaf, subleaf});
     return found == answers.end() ? CpuidAnswer{} : found->second;
   }
+  bool operator==(const ProcessorAnswers&) const = default;
 };
 
 // Every logical processor that answered, the first one first.
 using MachineAnswers = std::vector<ProcessorAnswers>;
+
+// Four characters of a register, least significant byte first; a zero byte
+// gives a NUL, so that a vendor id never ends early.
+inline std::string RegisterToText(uint32_t value) {
+  std::string text;
+  for (int shift = 0; shift < 32; shift += 8) {
+    text.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+  return text;
+}
+
+// The twelve bytes of the vendor id in leaf 0's answer: EBX, EDX, ECX.
+inline std::string VendorIdText(const CpuidAnswer& leaf0) {
+  return RegisterToText(leaf0.EBX) + RegisterToText(leaf0.EDX) + RegisterToText(leaf0.ECX);
+}
 
 }  // namespace quarzel

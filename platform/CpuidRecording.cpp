@@ -1,5 +1,7 @@
 #include "platform/CpuidRecording.h"
 
+#include <algorithm>
+#include <map>
 #include <streambuf>
 #include <string_view>
 
@@ -11,8 +13,26 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool ParseHex8(std::string_view text, uint32_t& value) {
-  if (text.size() != 8) return false;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Takes `prefix` off the front of `text`, when `text` begins with it.
+bool Consume(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// Takes the blanks and tabs off the front of `text`; how many there were.
+size_t ConsumeBlanks(std::string_view& text) {
+  size_t count = 0;
+  while (count < text.size() && IsBlank(text[count])) ++count;
+  text.remove_prefix(count);
+  return count;
+}
+
+// `text` whole as a hexadecimal number of one to eight digits.
+bool ParseHex(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 8) return false;
   value = 0;
   for (char c : text) {
     uint32_t digit = 0;
@@ -29,6 +49,34 @@ bool ParseHex8(std::string_view text, uint32_t& value) {
   return true;
 }
 
+// Eight hexadecimal digits off the front of `text`.
+bool ConsumeHex8(std::string_view& text, uint32_t& value) {
+  if (text.size() < 8 || !ParseHex(text.substr(0, 8), value)) return false;
+  text.remove_prefix(8);
+  return true;
+}
+
+// The decimal digits off the front of `text` as a number; kNoNumber when
+// there are none, kHugeNumber when they say more than 64 bits hold.
+constexpr uint64_t kNoNumber = ~uint64_t{0};
+constexpr uint64_t kHugeNumber = ~uint64_t{0} - 1;
+uint64_t ConsumeDecimal(std::string_view& text) {
+  size_t digits = 0;
+  uint64_t value = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    const auto digit = static_cast<uint64_t>(text[digits] - '0');
+    value = value > (kHugeNumber - digit) / 10 ? kHugeNumber : value * 10 + digit;
+    ++digits;
+  }
+  text.remove_prefix(digits);
+  return digits == 0 ? kNoNumber : value;
+}
+
+// A processor number as the reader keeps it: kHugeNumber past 32 bits.
+uint64_t ProcessorNumber(uint64_t number) {
+  return number != kNoNumber && number > UINT32_MAX ? kHugeNumber : number;
+}
+
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
     text.remove_suffix(1);
@@ -36,17 +84,73 @@ std::string_view TrimRight(std::string_view text) {
   return text;
 }
 
-// "CPUID LLLLLLLL: EAX-EBX-ECX-EDX"
-bool ParseLine(std::string_view line, uint32_t& leaf, CpuidAnswer& answer) {
-  constexpr std::string_view kPrefix = "CPUID ";
-  constexpr size_t kLength = 6 + 8 + 2 + 4 * 8 + 3;
-  if (line.size() != kLength || line.substr(0, kPrefix.size()) != kPrefix) return false;
-  if (line.substr(14, 2) != ": " || line[24] != '-' || line[33] != '-' || line[42] != '-') {
-    return false;
+struct RegisterLine {
+  CpuidQuestion question;
+  CpuidAnswer answer;
+};
+
+// "CPUID LLLLLLLL: EAX-EBX-ECX-EDX", with blanks or a tab in place of the
+// colon too, then perhaps "[SL NN]" and notes in square brackets. Throws
+// nothing: nullopt for anything else, a malformed subleaf marker too.
+std::optional<RegisterLine> ParseRegisterLine(std::string_view text) {
+  RegisterLine line;
+  CpuidAnswer& answer = line.answer;
+  if (!Consume(text, "CPUID ") || !ConsumeHex8(text, line.question.leaf)) return std::nullopt;
+  Consume(text, ":");
+  if (ConsumeBlanks(text) == 0 || !ConsumeHex8(text, answer.EAX) || !Consume(text, "-") ||
+      !ConsumeHex8(text, answer.EBX) || !Consume(text, "-") || !ConsumeHex8(text, answer.ECX) ||
+      !Consume(text, "-") || !ConsumeHex8(text, answer.EDX)) {
+    return std::nullopt;
   }
-  return ParseHex8(line.substr(6, 8), leaf) && ParseHex8(line.substr(16, 8), answer.EAX) &&
-         ParseHex8(line.substr(25, 8), answer.EBX) && ParseHex8(line.substr(34, 8), answer.ECX) &&
-         ParseHex8(line.substr(43, 8), answer.EDX);
+  if (text.empty()) return line;
+  if (ConsumeBlanks(text) == 0 || !text.starts_with('[')) return std::nullopt;
+  if (Consume(text, "[SL ")) {
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos ||
+        !ParseHex(text.substr(0, close), line.question.subleaf)) {
+      return std::nullopt;
+    }
+  }
+  return line;  // the rest is notes
+}
+
+// The processor a section header names, numbered from 0: kNoNumber when
+// `text` is no header, kHugeNumber when its number is past 32 bits (or 0
+// where numbers begin at 1).
+uint64_t ParseSectionHeader(std::string_view text) {
+  // ------[ CPUID Registers / Logical CPU #N ]------ and ------[ Logical CPU #N ]------
+  if (text.starts_with('-')) {
+    while (Consume(text, "-")) {
+    }
+    if (!Consume(text, "[")) return kNoNumber;
+    ConsumeBlanks(text);
+    Consume(text, "CPUID Registers / ");
+    if (!Consume(text, "Logical CPU #")) return kNoNumber;
+    const uint64_t number = ConsumeDecimal(text);
+    ConsumeBlanks(text);
+    if (!Consume(text, "]") || !text.starts_with('-')) return kNoNumber;
+    while (Consume(text, "-")) {
+    }
+    return text.empty() ? ProcessorNumber(number) : kNoNumber;
+  }
+  // CPU#000 AffMask: 0x0000000000000001
+  if (Consume(text, "CPU#")) {
+    const uint64_t number = ConsumeDecimal(text);
+    if (ConsumeBlanks(text) == 0 || !Consume(text, "AffMask:") || ConsumeBlanks(text) == 0 ||
+        !Consume(text, "0x") || text.empty() ||
+        text.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos) {
+      return kNoNumber;
+    }
+    return ProcessorNumber(number);
+  }
+  // CPUID Registers (CPU #1): and CPUID Registers (CPU #2 Virtual):
+  if (Consume(text, "CPUID Registers (CPU #")) {
+    const uint64_t number = ConsumeDecimal(text);
+    Consume(text, " Virtual");
+    if (text != "):" || number == kNoNumber) return kNoNumber;
+    return number == 0 ? kHugeNumber : ProcessorNumber(number - 1);
+  }
+  return kNoNumber;
 }
 
 // The next line of `in`, without its line feed, in `line`; false at the end.
@@ -88,10 +192,54 @@ class FileBuffer : public std::streambuf {
   char block_[65536];
 };
 
+// The answers accepted so far, within the bounds.
+class RecordingReader {
+ public:
+  explicit RecordingReader(const std::string& name) : name_(name) {}
+
+  [[noreturn]] void Error(uint64_t line, const std::string& words) const {
+    throw RecordingError(name_, ":" + std::to_string(line) + ": " + words);
+  }
+
+  void Add(uint64_t line, uint32_t number, const RegisterLine& read) {
+    const auto [found, added] = index_.try_emplace(number, processors_.size());
+    if (added) {
+      if (processors_.size() == kMaxRecordingProcessors) {
+        Error(line, "too many logical processors (more than " +
+                        std::to_string(kMaxRecordingProcessors) + ")");
+      }
+      processors_.push_back({number, {}});
+    }
+    ProcessorAnswers& processor = processors_[found->second];
+    // The first answer to a question wins.
+    if (!processor.answers.emplace(read.question, read.answer).second) return;
+    if (processor.answers.size() > kMaxRecordingLeaves) {
+      Error(line, "too many leaves and subleaves for logical processor " + std::to_string(number) +
+                      " (more than " + std::to_string(kMaxRecordingLeaves) + " different ones)");
+    }
+    if (++answers_ > kMaxRecordingAnswers) {
+      Error(line,
+            "too many answers (more than " + std::to_string(kMaxRecordingAnswers) + " in all)");
+    }
+  }
+
+  CpuidRecording Result() {
+    if (processors_.empty()) return std::nullopt;
+    return std::move(processors_);
+  }
+
+ private:
+  const std::string& name_;
+  MachineAnswers processors_;
+  std::map<uint32_t, size_t> index_;  // processor number to its place in processors_
+  size_t answers_ = 0;
+};
+
 }  // namespace
 
 CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, uint64_t firstLine) {
-  std::map<uint32_t, CpuidAnswer> leaves;
+  RecordingReader reader(name);
+  uint32_t processor = 0;  // the section's, 0 before the first
   std::string line;
   // 64 bits: a file of more than 2^31 lines must not turn the count negative.
   uint64_t number = firstLine - 1;
@@ -103,25 +251,26 @@ CpuidRecording ParseCpuidRecording(std::istream& in, const std::string& name, ui
     if (number == 1 && text.starts_with(kByteOrderMark)) {
       text.remove_prefix(kByteOrderMark.size());
     }
-    // Blank lines and comments ("# recorded on ...") carry no leaf.
+    // Blank lines and comments ("# recorded on ...") carry no answer.
     if (text.starts_with('#') || text.find_first_not_of(" \t") == std::string_view::npos) {
       continue;
     }
-    uint32_t leaf = 0;
-    CpuidAnswer answer;
-    if (!ParseLine(text, leaf, answer)) {
-      throw RecordingError(name,
-                           ":" + std::to_string(number) +
-                               ": not a line of the form \"CPUID LLLLLLLL: EAX-EBX-ECX-EDX\"");
+    if (const std::optional<RegisterLine> read = ParseRegisterLine(text)) {
+      reader.Add(number, processor, *read);
+      continue;
     }
-    // The first answer for a leaf wins.
-    if (leaves.emplace(leaf, answer).second && leaves.size() > kMaxRecordingLeaves) {
-      throw RecordingError(name, ":" + std::to_string(number) + ": too many leaves (more than " +
-                                     std::to_string(kMaxRecordingLeaves) + " different ones)");
+    const uint64_t header = ParseSectionHeader(text);
+    if (header == kHugeNumber) {
+      reader.Error(number, "no logical processor number from 0 to " + std::to_string(UINT32_MAX));
     }
+    if (header == kNoNumber) {
+      reader.Error(number,
+                   "not a line of the form \"CPUID LLLLLLLL: EAX-EBX-ECX-EDX\" nor a section "
+                   "header such as \"------[ Logical CPU #0 ]------\"");
+    }
+    processor = static_cast<uint32_t>(header);
   }
-  if (leaves.empty()) return std::nullopt;
-  return leaves;
+  return reader.Result();
 }
 
 CpuidRecording ReadCpuidRecording(const std::string& path) {

@@ -13,7 +13,13 @@ class ForwardingMachine : public Machine {
   FlagsReadings ToggleEflags(uint32_t mask) override { return inner_.ToggleEflags(mask); }
   FlagsReadings ToggleAlignmentCheck() override { return inner_.ToggleAlignmentCheck(); }
   uint16_t ProbeFlags16(uint16_t highBits) override { return inner_.ProbeFlags16(highBits); }
-  CpuidAnswer Cpuid(uint32_t leaf) override { return inner_.Cpuid(leaf); }
+  CpuidAnswer Cpuid(uint32_t leaf, uint32_t subleaf = 0) override {
+    return inner_.Cpuid(leaf, subleaf);
+  }
+  LogicalProcessors ListLogicalProcessors() override { return inner_.ListLogicalProcessors(); }
+  bool RunOnProcessor(uint32_t number, const std::function<void()>& work) override {
+    return inner_.RunOnProcessor(number, work);
+  }
   uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
   uint32_t TickCount() override { return inner_.TickCount(); }
   int64_t PerformanceFrequency() override { return inner_.PerformanceFrequency(); }

@@ -39,6 +39,8 @@ class HostMachine : public HostProcessor {
   // Windows keeps its display settings in its own registry.
   void SetDisplayFacts(std::optional<DisplayFacts> facts);
 
+  LogicalProcessors ListLogicalProcessors() override;
+  bool RunOnProcessor(uint32_t number, const std::function<void()>& work) override;
   uint32_t TickCount() override;
   int64_t PerformanceFrequency() override;
   int64_t PerformanceCounter() override;

@@ -164,9 +164,9 @@ uint16_t HostProcessor::ProbeFlags16(uint16_t highBits) { return highBits & 0x70
 
 #if defined(__x86_64__) || defined(__i386__)
 
-CpuidAnswer HostProcessor::Cpuid(uint32_t leaf) {
+CpuidAnswer HostProcessor::Cpuid(uint32_t leaf, uint32_t subleaf) {
   CpuidAnswer answer;
-  __cpuid(leaf, answer.EAX, answer.EBX, answer.ECX, answer.EDX);
+  __cpuid_count(leaf, subleaf, answer.EAX, answer.EBX, answer.ECX, answer.EDX);
   return answer;
 }
 
@@ -174,7 +174,7 @@ uint64_t HostProcessor::ReadTimeStampCounter() { return __rdtsc(); }
 
 #else
 
-CpuidAnswer HostProcessor::Cpuid(uint32_t) { return {}; }
+CpuidAnswer HostProcessor::Cpuid(uint32_t, uint32_t) { return {}; }
 uint64_t HostProcessor::ReadTimeStampCounter() { return 0; }
 
 #endif

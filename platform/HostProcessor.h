@@ -12,7 +12,7 @@ class HostProcessor : public Machine {
   FlagsReadings ToggleEflags(uint32_t mask) override;
   FlagsReadings ToggleAlignmentCheck() override;
   uint16_t ProbeFlags16(uint16_t highBits) override;
-  CpuidAnswer Cpuid(uint32_t leaf) override;
+  CpuidAnswer Cpuid(uint32_t leaf, uint32_t subleaf = 0) override;
   uint64_t ReadTimeStampCounter() override;
 };
 

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarzel {
 
@@ -22,6 +24,14 @@ struct CpuidAnswer {
   uint32_t ECX = 0;
   uint32_t EDX = 0;
   bool operator==(const CpuidAnswer&) const = default;
+};
+
+// The logical processors a program may run on, by the operating system's
+// numbers in ascending order, and how many others the machine has that it may
+// not run on (outside its affinity mask or cpuset, or offline).
+struct LogicalProcessors {
+  std::vector<uint32_t> usable;
+  uint32_t skipped = 0;
 };
 
 // Two readings of the flags register around one write.
@@ -145,8 +155,16 @@ class Machine {
   // `highBits` (0 or 0xF000), read them again, restore the saved FLAGS.
   // Returns the value read back.
   virtual uint16_t ProbeFlags16(uint16_t highBits) = 0;
-  // Execute CPUID for `leaf`; only called once the CPUID test said yes.
-  virtual CpuidAnswer Cpuid(uint32_t leaf) = 0;
+  // Execute CPUID for `leaf` with `subleaf` in ECX, on the logical processor
+  // the calling thread runs on; only called once the CPUID test said yes.
+  virtual CpuidAnswer Cpuid(uint32_t leaf, uint32_t subleaf = 0) = 0;
+  // The logical processors the calling thread may be moved to.
+  virtual LogicalProcessors ListLogicalProcessors() = 0;
+  // Runs `work` with the calling thread on logical processor `number` alone,
+  // then gives the thread back the affinity it had, however `work` ends (an
+  // exception too). False, and `work` not run, when the thread cannot be
+  // moved there (the processor went offline, the affinity is not ours to set).
+  virtual bool RunOnProcessor(uint32_t number, const std::function<void()>& work) = 0;
   // RDTSC: both halves of the time-stamp counter in one execution.
   virtual uint64_t ReadTimeStampCounter() = 0;
 

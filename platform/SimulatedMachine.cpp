@@ -24,8 +24,14 @@ std::string LowerCase(std::string text) {
 
 }  // namespace
 
-SimulatedMachine::SimulatedMachine(std::map<uint32_t, CpuidAnswer> leaves)
-    : flagsModel(FlagsModel::CpuidCapable), leaves(std::move(leaves)) {}
+SimulatedMachine::SimulatedMachine(const std::map<uint32_t, CpuidAnswer>& leaves)
+    : flagsModel(FlagsModel::CpuidCapable), processors(1) {
+  for (const auto& [leaf, answer] : leaves)
+    processors[0].answers.emplace(CpuidQuestion{leaf}, answer);
+}
+
+SimulatedMachine::SimulatedMachine(MachineAnswers processors)
+    : flagsModel(FlagsModel::CpuidCapable), processors(std::move(processors)) {}
 
 SimulatedMachine::SimulatedMachine(FlagsModel model) : flagsModel(model) {}
 
@@ -77,11 +83,36 @@ uint16_t SimulatedMachine::ProbeFlags16(uint16_t highBits) {
   }
 }
 
-CpuidAnswer SimulatedMachine::Cpuid(uint32_t leaf) {
+CpuidAnswer& SimulatedMachine::Leaf(uint32_t leaf, uint32_t subleaf) {
+  if (processors.empty()) processors.emplace_back();
+  return processors[0].answers[{leaf, subleaf}];
+}
+
+CpuidAnswer SimulatedMachine::Cpuid(uint32_t leaf, uint32_t subleaf) {
   ++cpuidCount[leaf];
-  if (flagsModel != FlagsModel::CpuidCapable) return {};
-  const auto found = leaves.find(leaf);
-  return found == leaves.end() ? CpuidAnswer{} : found->second;
+  if (flagsModel != FlagsModel::CpuidCapable || runningOn >= processors.size()) return {};
+  return processors[runningOn].Ask(leaf, subleaf);
+}
+
+LogicalProcessors SimulatedMachine::ListLogicalProcessors() {
+  LogicalProcessors list{{}, skippedProcessors};
+  for (const ProcessorAnswers& processor : processors) list.usable.push_back(processor.number);
+  return list;
+}
+
+bool SimulatedMachine::RunOnProcessor(uint32_t number, const std::function<void()>& work) {
+  size_t index = 0;
+  while (index < processors.size() && processors[index].number != number) ++index;
+  if (index == processors.size()) return false;
+  // Back where it ran before, however the work ends.
+  struct Restore {
+    size_t& runningOn;
+    size_t saved;
+    ~Restore() { runningOn = saved; }
+  } restore{runningOn, runningOn};
+  runningOn = index;
+  work();
+  return true;
 }
 
 uint64_t SimulatedMachine::ReadTimeStampCounter() {

@@ -1,7 +1,8 @@
 // A machine made of tables, for tests and for replaying recorded processors.
 //
-// CPUID answers come from a table of leaves (a leaf not in the table answers
-// zeros) or there is no CPUID at all. The flags register behaves like one of
+// CPUID answers come from a table of leaves and subleaves per logical
+// processor (a question not in the table answers zeros) or there is no CPUID
+// at all. The flags register behaves like one of
 // five processor generations. The clocks are virtual: every read of the tick
 // count, the performance counter or the time-stamp counter advances virtual
 // time by `readCostNs`, so a three-second measurement takes microseconds. A
@@ -13,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/CpuidAnswers.h"
 // Tests and the replay drive it from above the seam, by the Windows names.
 #include "platform/WinApi.h"
 
@@ -35,16 +37,24 @@ struct ShownMessageBox {
 
 class SimulatedMachine : public Machine {
  public:
-  // A processor with CPUID answering from `leaves`.
-  explicit SimulatedMachine(std::map<uint32_t, CpuidAnswer> leaves);
+  // One logical processor (number 0) with CPUID answering from `leaves`, as
+  // their subleaf 0.
+  explicit SimulatedMachine(const std::map<uint32_t, CpuidAnswer>& leaves);
+  // Logical processors with CPUID, each answering from its own table; the
+  // calling thread runs on the first.
+  explicit SimulatedMachine(MachineAnswers processors);
   // A processor without CPUID, of the given generation (not CpuidCapable).
   explicit SimulatedMachine(FlagsModel model = FlagsModel::i80486);
 
   // --- the processor -----------------------------------------------------
   FlagsModel flagsModel;
-  std::map<uint32_t, CpuidAnswer> leaves;  // used only with CpuidCapable
-  std::map<uint32_t, int> cpuidCount;      // executions per leaf
-  int CpuidExecutions() const;             // all leaves together
+  MachineAnswers processors;           // used only with CpuidCapable
+  size_t runningOn = 0;                // index into `processors` of the calling thread's
+  uint32_t skippedProcessors = 0;      // processors the program may not run on
+  std::map<uint32_t, int> cpuidCount;  // executions per leaf, every subleaf together
+  int CpuidExecutions() const;         // all leaves together
+  // The answer of the first processor to `leaf` and `subleaf`, to set it.
+  CpuidAnswer& Leaf(uint32_t leaf, uint32_t subleaf = 0);
 
   // --- virtual clocks ----------------------------------------------------
   uint64_t nowNs = 0;                         // virtual time since start
@@ -91,7 +101,9 @@ class SimulatedMachine : public Machine {
   FlagsReadings ToggleEflags(uint32_t mask) override;
   FlagsReadings ToggleAlignmentCheck() override;
   uint16_t ProbeFlags16(uint16_t highBits) override;
-  CpuidAnswer Cpuid(uint32_t leaf) override;
+  CpuidAnswer Cpuid(uint32_t leaf, uint32_t subleaf = 0) override;
+  LogicalProcessors ListLogicalProcessors() override;
+  bool RunOnProcessor(uint32_t number, const std::function<void()>& work) override;
   uint64_t ReadTimeStampCounter() override;
   uint32_t TickCount() override;
   int64_t PerformanceFrequency() override;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/CpuidAnswers.h"  // RegisterToText, VendorIdText
+
 namespace quarzel {
 
 // The numbers are part of the library's interface.
@@ -41,8 +43,6 @@ struct KnownVendor {
 // The row of this kind; a kind no vendor id names gets vkUnknown's row.
 const KnownVendor& VendorOf(TCpuVendorKind kind);
 
-// Four characters, least significant byte first; a zero byte gives a NUL.
-std::string RegisterToText(uint32_t value);
 // The vendor id of leaf 0 (EBX, EDX, ECX), or "Unknown" without CPUID.
 std::string GetVendorID();
 // The kind the vendor id names; vkUnknown for any other id and without CPUID.

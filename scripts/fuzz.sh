@@ -6,10 +6,11 @@
 #   recording  the recording loader on arbitrary bytes
 #   startup    the whole start-up on arbitrary processors
 #   command_line  quarzel-report's command line on arbitrary arguments
+#   profile    the decoders of today's processors on arbitrary machines
 # The corpora grow in build/clang/corpus/<harness>, seeded from the recorded
-# processors in tests/fixtures/cpuid; a finding is written to
-# build/clang/findings/ and ends the script with status 1. Full logs are in
-# build/clang/<harness>.log.
+# processors in tests/fixtures/cpuid (profile: tests/fixtures/cpuid-modern); a
+# finding is written to build/clang/findings/ and ends the script with status 1.
+# Full logs are in build/clang/<harness>.log.
 # Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]
 set -euo pipefail
 
@@ -17,19 +18,21 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-60}
 shift || true
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(recording startup command_line)
+((${#harnesses[@]})) || harnesses=(recording startup command_line profile)
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 
 scripts/setup.sh
 cmake --preset clang
-cmake --build --preset clang --target fuzz_recording fuzz_startup fuzz_command_line fuzz_startup_seeds
+cmake --build --preset clang --target fuzz_recording fuzz_startup fuzz_command_line fuzz_profile \
+  fuzz_startup_seeds fuzz_profile_seeds
 
 build=build/clang
 fixtures=(tests/fixtures/cpuid/*.txt)
 mkdir -p "$build/corpus/recording" "$build/corpus/startup" "$build/corpus/command_line" \
-  "$build/findings"
+  "$build/corpus/profile" "$build/findings"
 cp "${fixtures[@]}" "$build/corpus/recording/"
 "$build/fuzz/fuzz_startup_seeds" "${fixtures[@]}" "$build/corpus/startup"
+"$build/fuzz/fuzz_profile_seeds" tests/fixtures/cpuid-modern/*.txt "$build/corpus/profile"
 
 # The harnesses run side by side, as many at a time as there are cores, and
 # each for as long as it takes to get SECONDS of a core: on 2 cores the three

@@ -1,6 +1,6 @@
 #include "tools/Beyond.h"
 
-#include "platform/Machine.h"
+#include "platform/CpuidAnswers.h"
 #include "processor/Cpuid.h"
 
 namespace quarzel {
@@ -12,10 +12,6 @@ constexpr uint32_t kBrandLastLeaf = 0x80000004;
 constexpr uint32_t kHypervisorLeaf = 0x40000000;
 constexpr uint32_t kHypervisorPresentBit = 1u << 31;
 
-void AppendRegister(std::string& text, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) text += static_cast<char>((value >> shift) & 0xFF);
-}
-
 std::optional<std::string> BrandString() {
   const uint32_t highest = GetMaxExtLevel();
   // A processor without the extended range answers a leaf of the standard
@@ -25,7 +21,7 @@ std::optional<std::string> BrandString() {
   for (uint32_t leaf = kBrandFirstLeaf; leaf <= kBrandLastLeaf; ++leaf) {
     const CpuidAnswer answer = CurrentMachine().Cpuid(leaf);
     for (const uint32_t value : {answer.EAX, answer.EBX, answer.ECX, answer.EDX}) {
-      AppendRegister(brand, value);
+      brand += RegisterToText(value);
     }
   }
   brand.resize(brand.find('\0') == std::string::npos ? brand.size() : brand.find('\0'));
@@ -55,18 +51,16 @@ BeyondFacts ReadBeyondFacts() {
   if (!CpuidAvailable()) return facts;
   Machine& machine = CurrentMachine();
   const CpuidAnswer leaf0 = machine.Cpuid(0);
-  std::string vendorId;
-  for (const uint32_t value : {leaf0.EBX, leaf0.EDX, leaf0.ECX}) AppendRegister(vendorId, value);
+  const std::string vendorId = VendorIdText(leaf0);
   if (leaf0.EAX >= 1) {
     const CpuidAnswer leaf1 = machine.Cpuid(1);
     facts.family = DisplayFamily(leaf1.EAX);
     facts.model = DisplayModel(leaf1.EAX, vendorId);
     if (leaf1.ECX & kHypervisorPresentBit) {
       const CpuidAnswer hypervisor = machine.Cpuid(kHypervisorLeaf);
-      std::string id;
-      for (const uint32_t value : {hypervisor.EBX, hypervisor.ECX, hypervisor.EDX}) {
-        AppendRegister(id, value);
-      }
+      // The hypervisor's id runs EBX, ECX, EDX.
+      std::string id = RegisterToText(hypervisor.EBX) + RegisterToText(hypervisor.ECX) +
+                       RegisterToText(hypervisor.EDX);
       id.erase(id.find_last_not_of('\0') + 1);
       facts.hypervisorVendorId = id;
     }

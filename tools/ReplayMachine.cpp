@@ -21,8 +21,7 @@ struct ProcessorFields {
 ProcessorFields RecordedProcessorFields(const CpuidRecording& recording) {
   ProcessorFields fields;
   if (!recording) return fields;
-  const auto leaf1 = recording->find(1);
-  const uint32_t signature = leaf1 == recording->end() ? 0 : leaf1->second.EAX;
+  const uint32_t signature = recording->front().Ask(1).EAX;
   const int32_t family = SigFamily(signature);
   fields.type = family >= 5 ? PROCESSOR_INTEL_PENTIUM : PROCESSOR_INTEL_486;
   fields.level = static_cast<uint16_t>(family);
@@ -34,10 +33,7 @@ ProcessorFields RecordedProcessorFields(const CpuidRecording& recording) {
 
 std::optional<std::string> RecordedVendorId(const CpuidRecording& recording) {
   if (!recording) return std::nullopt;
-  const auto leaf0 = recording->find(0);
-  const CpuidAnswer answer = leaf0 == recording->end() ? CpuidAnswer{} : leaf0->second;
-  const std::string vendor =
-      RegisterToText(answer.EBX) + RegisterToText(answer.EDX) + RegisterToText(answer.ECX);
+  const std::string vendor = VendorIdText(recording->front().Ask(0));
   return vendor.substr(0, vendor.find('\0'));
 }
 

@@ -203,10 +203,14 @@ std::string FullNameFromGecos(std::string_view gecos) {
   return std::string(Trim(gecos.substr(0, gecos.find(','))));
 }
 
-std::optional<uint32_t> ProcessorMaskFromCpuList(std::string_view list) {
+namespace {
+
+// Calls `visit(first, last)` for every range of a kernel CPU list ("0-3,6");
+// false when the list is empty or not in that form.
+template <typename Visit>
+bool VisitCpuRanges(std::string_view list, Visit visit) {
   list = Trim(list);
-  if (list.empty()) return std::nullopt;
-  uint32_t mask = 0;
+  if (list.empty()) return false;
   std::istringstream ranges{std::string(list)};
   std::string range;
   while (std::getline(ranges, range, ',')) {
@@ -215,10 +219,27 @@ std::optional<uint32_t> ProcessorMaskFromCpuList(std::string_view list) {
     const auto last = dash == std::string::npos
                           ? first
                           : WholeNumber<uint32_t>(std::string_view(range).substr(dash + 1));
-    if (!first || !last || *first > *last) return std::nullopt;
-    for (uint32_t cpu = *first; cpu <= *last && cpu < 32; ++cpu) mask |= uint32_t{1} << cpu;
+    if (!first || !last || *first > *last) return false;
+    visit(*first, *last);
   }
-  return mask;
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ProcessorMaskFromCpuList(std::string_view list) {
+  uint32_t mask = 0;
+  const bool read = VisitCpuRanges(list, [&mask](uint32_t first, uint32_t last) {
+    for (uint32_t cpu = first; cpu <= last && cpu < 32; ++cpu) mask |= uint32_t{1} << cpu;
+  });
+  return read ? std::optional(mask) : std::nullopt;
+}
+
+std::optional<uint64_t> ProcessorCountFromCpuList(std::string_view list) {
+  uint64_t count = 0;
+  const bool read = VisitCpuRanges(
+      list, [&count](uint32_t first, uint32_t last) { count += uint64_t{last} - first + 1; });
+  return read ? std::optional(count) : std::nullopt;
 }
 
 }  // namespace quarzel

@@ -51,5 +51,7 @@ std::string FullNameFromGecos(std::string_view gecos);
 
 // A kernel CPU list such as "0-3,6" as a mask of the processors below 32.
 std::optional<uint32_t> ProcessorMaskFromCpuList(std::string_view list);
+// How many processors a kernel CPU list names.
+std::optional<uint64_t> ProcessorCountFromCpuList(std::string_view list);
 
 }  // namespace quarzel

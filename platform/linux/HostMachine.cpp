@@ -3,6 +3,7 @@
 #include "platform/HostMachine.h"
 
 #include <pwd.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/WinApi.h"
@@ -168,6 +170,51 @@ void FillProcessor(Machine& host, SystemFacts& facts) {
 #endif
 }
 
+// ---- logical processors ---------------------------------------------------
+
+struct FreeCpuSet {
+  void operator()(cpu_set_t* set) const { CPU_FREE(set); }
+};
+
+// A set of processors as large as the kernel's, which may hold more than a
+// cpu_set_t does.
+struct CpuSet {
+  std::unique_ptr<cpu_set_t, FreeCpuSet> bits;
+  size_t bytes = 0;
+  int processors = 0;
+};
+
+CpuSet EmptyCpuSet(int processors) {
+  CpuSet set{std::unique_ptr<cpu_set_t, FreeCpuSet>(CPU_ALLOC(processors)),
+             CPU_ALLOC_SIZE(processors), processors};
+  if (set.bits) CPU_ZERO_S(set.bytes, set.bits.get());
+  return set;
+}
+
+// The calling thread's affinity: the processors it may run on, which are
+// online and within its cpuset. The kernel refuses a set smaller than its
+// own (EINVAL): the set doubles until it fits.
+std::optional<CpuSet> ThreadAffinity() {
+  for (int processors = 1024; processors <= (1 << 22); processors *= 2) {
+    CpuSet set = EmptyCpuSet(processors);
+    if (!set.bits) return std::nullopt;
+    if (sched_getaffinity(0, set.bytes, set.bits.get()) == 0) return set;
+    if (errno != EINVAL) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The processors the machine has, online or not.
+uint64_t PresentProcessors() {
+  const std::optional<std::string> present = ReadHostFile("/sys/devices/system/cpu/present");
+  if (const std::optional<uint64_t> count =
+          present ? ProcessorCountFromCpuList(*present) : std::nullopt) {
+    return *count;
+  }
+  const long configured = sysconf(_SC_NPROCESSORS_CONF);
+  return configured > 0 ? static_cast<uint64_t>(configured) : 0;
+}
+
 // ---- registry -------------------------------------------------------------
 
 constexpr char kCpufreqMaxPath[] = "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq";
@@ -248,6 +295,39 @@ void UseBinaryStandardOutput() {}  // POSIX translates no line ends
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+LogicalProcessors HostMachine::ListLogicalProcessors() {
+  LogicalProcessors list;
+  const std::optional<CpuSet> affinity = ThreadAffinity();
+  if (!affinity) return list;
+  for (int cpu = 0; cpu < affinity->processors; ++cpu) {
+    if (CPU_ISSET_S(static_cast<size_t>(cpu), affinity->bytes, affinity->bits.get())) {
+      list.usable.push_back(static_cast<uint32_t>(cpu));
+    }
+  }
+  const uint64_t present = PresentProcessors();
+  if (present > list.usable.size()) {
+    list.skipped =
+        static_cast<uint32_t>(std::min<uint64_t>(present - list.usable.size(), UINT32_MAX));
+  }
+  return list;
+}
+
+bool HostMachine::RunOnProcessor(uint32_t number, const std::function<void()>& work) {
+  std::optional<CpuSet> saved = ThreadAffinity();
+  if (!saved || number >= static_cast<uint32_t>(saved->processors)) return false;
+  const CpuSet alone = EmptyCpuSet(saved->processors);
+  if (!alone.bits) return false;
+  CPU_SET_S(number, alone.bytes, alone.bits.get());
+  // The kernel moves the calling thread before it returns.
+  if (sched_setaffinity(0, alone.bytes, alone.bits.get()) != 0) return false;
+  struct Restore {
+    const CpuSet& saved;
+    ~Restore() { sched_setaffinity(0, saved.bytes, saved.bits.get()); }
+  } restore{*saved};
+  work();
+  return true;
+}
 
 uint32_t HostMachine::TickCount() {
   return static_cast<uint32_t>(MonotonicNanoseconds() / 1'000'000);

@@ -120,6 +120,78 @@ RegistryKeyValues ValuesOf(HKEY key, const std::string& path) {
   return values;
 }
 
+// ---- logical processors ---------------------------------------------------
+
+// A processor group's affinity, as GROUP_AFFINITY lays it out.
+struct GroupAffinity {
+  KAFFINITY mask;
+  WORD group;
+  WORD reserved[3];
+};
+
+constexpr unsigned kAffinityBits = sizeof(KAFFINITY) * 8;
+
+// Processor groups, for machines of more than 64 logical processors, came
+// with Windows 7: their functions are looked up when the program runs, so
+// that it still starts on older systems, which have one group and
+// SetThreadAffinityMask.
+struct ProcessorGroups {
+  WORD(WINAPI* groupCount)();
+  DWORD(WINAPI* processorCount)(WORD group);
+  BOOL(WINAPI* getThreadAffinity)(HANDLE thread, GroupAffinity* affinity);
+  BOOL(WINAPI* setThreadAffinity)
+  (HANDLE thread, const GroupAffinity* affinity, GroupAffinity* previous);
+};
+
+template <typename Function>
+void Find(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+std::optional<ProcessorGroups> FindProcessorGroups() {
+  const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  if (!kernel) return std::nullopt;
+  ProcessorGroups groups{};
+  Find(kernel, "GetActiveProcessorGroupCount", groups.groupCount);
+  Find(kernel, "GetActiveProcessorCount", groups.processorCount);
+  Find(kernel, "GetThreadGroupAffinity", groups.getThreadAffinity);
+  Find(kernel, "SetThreadGroupAffinity", groups.setThreadAffinity);
+  if (!groups.groupCount || !groups.processorCount || !groups.getThreadAffinity ||
+      !groups.setThreadAffinity) {
+    return std::nullopt;
+  }
+  return groups;
+}
+
+// A logical processor's group and its place in the group; the program numbers
+// processors through the groups in turn.
+struct GroupPlace {
+  WORD group;
+  DWORD index;
+};
+
+std::vector<GroupPlace> GroupPlaces(const ProcessorGroups& groups) {
+  std::vector<GroupPlace> places;
+  const WORD count = groups.groupCount();
+  for (WORD group = 0; group < count; ++group) {
+    const DWORD processors = groups.processorCount(group);
+    for (DWORD index = 0; index < processors; ++index) places.push_back({group, index});
+  }
+  return places;
+}
+
+// The processors of the process's own group that its affinity mask leaves
+// out; none when the process spans several groups (the mask reads 0 then).
+bool OutsideProcessMask(WORD ownGroup, const GroupPlace& place) {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (place.group != ownGroup ||
+      !::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) || process == 0) {
+    return false;
+  }
+  return ((process >> place.index) & 1) == 0;
+}
+
 }  // namespace
 
 namespace windows {
@@ -166,6 +238,63 @@ bool IsTerminal(DWORD standardHandle) {
 bool StandardOutputIsTerminal() { return IsTerminal(STD_OUTPUT_HANDLE); }
 
 bool StandardErrorIsTerminal() { return IsTerminal(STD_ERROR_HANDLE); }
+
+LogicalProcessors HostMachine::ListLogicalProcessors() {
+  LogicalProcessors list;
+  if (const std::optional<ProcessorGroups> groups = FindProcessorGroups()) {
+    GroupAffinity own{};
+    if (!groups->getThreadAffinity(::GetCurrentThread(), &own)) return list;
+    const std::vector<GroupPlace> places = GroupPlaces(*groups);
+    for (uint32_t number = 0; number < places.size(); ++number) {
+      if (places[number].index >= kAffinityBits || OutsideProcessMask(own.group, places[number])) {
+        ++list.skipped;
+      } else {
+        list.usable.push_back(number);
+      }
+    }
+    return list;
+  }
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return list;
+  for (uint32_t number = 0; number < kAffinityBits; ++number) {
+    if ((process >> number) & 1) {
+      list.usable.push_back(number);
+    } else if ((system >> number) & 1) {
+      ++list.skipped;
+    }
+  }
+  return list;
+}
+
+bool HostMachine::RunOnProcessor(uint32_t number, const std::function<void()>& work) {
+  const HANDLE thread = ::GetCurrentThread();
+  if (const std::optional<ProcessorGroups> groups = FindProcessorGroups()) {
+    const std::vector<GroupPlace> places = GroupPlaces(*groups);
+    if (number >= places.size() || places[number].index >= kAffinityBits) return false;
+    GroupAffinity alone{};
+    alone.mask = KAFFINITY{1} << places[number].index;
+    alone.group = places[number].group;
+    GroupAffinity saved{};
+    if (!groups->setThreadAffinity(thread, &alone, &saved)) return false;
+    struct Restore {
+      const ProcessorGroups& groups;
+      const GroupAffinity& saved;
+      ~Restore() { groups.setThreadAffinity(::GetCurrentThread(), &saved, nullptr); }
+    } restore{*groups, saved};
+    work();
+    return true;
+  }
+  if (number >= kAffinityBits) return false;
+  const DWORD_PTR saved = ::SetThreadAffinityMask(thread, DWORD_PTR{1} << number);
+  if (saved == 0) return false;
+  struct Restore {
+    DWORD_PTR saved;
+    ~Restore() { ::SetThreadAffinityMask(::GetCurrentThread(), saved); }
+  } restore{saved};
+  work();
+  return true;
+}
 
 uint32_t HostMachine::TickCount() { return ::GetTickCount(); }
 

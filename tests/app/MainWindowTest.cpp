@@ -348,7 +348,7 @@ TEST(MainWindow, CacheAndClockRules) {
 
 TEST(MainWindow, WithoutTimeStampCounterTheRemeasuredSpeedIsMinusOne) {
   SimulatedMachine machine = Build({"athlon-pluto.txt"});
-  machine.leaves[1].EDX &= ~kTimeStampCounter;
+  machine.Leaf(1).EDX &= ~kTimeStampCounter;
   Window window(std::move(machine));
   EXPECT_EQ(window.Caption("Panel8"), "-1 Mhz");
   EXPECT_EQ(window.Caption("Label38"), "-1 Mhz");

@@ -171,8 +171,8 @@ class ChangingSignatureMachine : public SimulatedMachine {
   explicit ChangingSignatureMachine(std::deque<uint32_t> signatures)
       : SimulatedMachine({{0, VendorOf("GenuineIntel")}}), signatures_(std::move(signatures)) {}
 
-  CpuidAnswer Cpuid(uint32_t leaf) override {
-    if (leaf != 1 || signatures_.empty()) return SimulatedMachine::Cpuid(leaf);
+  CpuidAnswer Cpuid(uint32_t leaf, uint32_t subleaf = 0) override {
+    if (leaf != 1 || signatures_.empty()) return SimulatedMachine::Cpuid(leaf, subleaf);
     const uint32_t signature = signatures_.front();
     signatures_.pop_front();
     return {signature, 0, 0, 0};

@@ -64,7 +64,7 @@ TEST(TCPUIDTimeStamp, GetTimeStampAsksTheProcessorEachTime) {
   SimulatedMachine machine = Processor(500'000'000, 0);
   ScopedMachine installed(machine);
   TCPUID cpu(nullptr);
-  machine.leaves[1].EDX = kTimeStampBit;  // the flag is read again, not remembered
+  machine.Leaf(1).EDX = kTimeStampBit;  // the flag is read again, not remembered
   machine.timeStampScript = {0x0000000180000002};
   const int leafOneExecutions = machine.cpuidCount[1];
   const TLargeInteger stamp = cpu.GetTimeStamp();
@@ -100,7 +100,7 @@ TEST(TCPUIDTimer, ElapsedSecondsNeedAKnownClock) {
   machine.performanceFrequency = 0;
   ScopedMachine installed(machine);
   TCPUID cpu(nullptr);
-  machine.leaves[1].EDX = kTimeStampBit;
+  machine.Leaf(1).EDX = kTimeStampBit;
   machine.timeStampScript = {1000, 3000};
   cpu.StartTimer();
   cpu.StopTimer();
@@ -192,7 +192,7 @@ TEST(TCPUIDMeasurement, GetCPUSpeedMeasuresOnce) {
   SimulatedMachine machine = Processor(500'000'000, 0);
   ScopedMachine installed(machine);
   TCPUID cpu(nullptr);  // no time stamps: nothing measured yet
-  machine.leaves[1].EDX = kTimeStampBit;
+  machine.Leaf(1).EDX = kTimeStampBit;
 
   const int64_t measured = cpu.GetCPUSpeed();
   EXPECT_NEAR(static_cast<double>(measured), 500e6, 500e6 * 1e-4);

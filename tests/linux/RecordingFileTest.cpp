@@ -117,7 +117,7 @@ TEST(LinuxRecordingFile, WhatIsNotARegularFileIsRefusedWithoutBeingOpened) {
   // for, whole.
   std::ifstream reader(waited);
   const CpuidRecording leaves = ParseCpuidRecording(reader, waited.string());
-  EXPECT_EQ(leaves, (CpuidRecording{{{0, test::VendorLeaf(1, "GenuineIntel")}}}));
+  EXPECT_EQ(leaves, CpuidRecording(test::OneProcessor({{0, test::VendorLeaf(1, "GenuineIntel")}})));
   const int status = writer.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   close(fd);

@@ -49,11 +49,14 @@ class RecordingFiles : public ::testing::Test {
 TEST_F(RecordingFiles, EveryRecordedProcessorLoads) {
   for (const auto& entry : fs::directory_iterator(test::FixturePath("cpuid"))) {
     if (entry.path().extension() != ".txt") continue;
-    const CpuidRecording leaves = ReadCpuidRecording(entry.path().string());
-    ASSERT_TRUE(leaves.has_value()) << entry.path();
-    ASSERT_TRUE(leaves->contains(0)) << entry.path();
-    ASSERT_TRUE(leaves->contains(1)) << entry.path();
-    EXPECT_GE(leaves->at(0).EAX, 1u) << entry.path();
+    const CpuidRecording recording = ReadCpuidRecording(entry.path().string());
+    ASSERT_TRUE(recording.has_value()) << entry.path();
+    ASSERT_EQ(recording->size(), 1u) << entry.path();
+    const ProcessorAnswers& processor = recording->front();
+    EXPECT_EQ(processor.number, 0u);
+    ASSERT_TRUE(processor.answers.contains({0})) << entry.path();
+    ASSERT_TRUE(processor.answers.contains({1})) << entry.path();
+    EXPECT_GE(processor.Ask(0).EAX, 1u) << entry.path();
   }
 }
 
@@ -75,12 +78,14 @@ TEST_F(RecordingFiles, AcceptsTheUsualVariationsOfTheFormat) {
                                  "#\n"
                                  "CPUID 80000000: 80000000-00000000-00000000-00000000\n"
                                  "#CPUID 00000002: 03020101-00000000-00000000-0C040843");
-  const CpuidRecording leaves = ReadCpuidRecording(path);
-  ASSERT_TRUE(leaves.has_value());
-  EXPECT_EQ(leaves->size(), 3u);
-  EXPECT_EQ(leaves->at(0), test::VendorLeaf(1, "GenuineIntel"));
-  EXPECT_EQ(leaves->at(1).EDX, 0x008001BFu);
-  EXPECT_EQ(leaves->at(0x80000000).EAX, 0x80000000u);
+  const CpuidRecording recording = ReadCpuidRecording(path);
+  ASSERT_TRUE(recording.has_value());
+  ASSERT_EQ(recording->size(), 1u);
+  const ProcessorAnswers& processor = recording->front();
+  EXPECT_EQ(processor.answers.size(), 3u);
+  EXPECT_EQ(processor.Ask(0), test::VendorLeaf(1, "GenuineIntel"));
+  EXPECT_EQ(processor.Ask(1).EDX, 0x008001BFu);
+  EXPECT_EQ(processor.Ask(0x80000000).EAX, 0x80000000u);
 }
 
 // As some Windows editors save a text file: a UTF-8 byte-order mark first.
@@ -110,7 +115,7 @@ TEST_F(RecordingFiles, TheFirstAnswerForALeafWins) {
   const std::string path = Write("twice.txt",
                                  "CPUID 00000000: 00000001-00000002-00000003-00000004\n"
                                  "CPUID 00000000: 0000000A-0000000B-0000000C-0000000D\n");
-  EXPECT_EQ(ReadCpuidRecording(path)->at(0), (CpuidAnswer{1, 2, 3, 4}));
+  EXPECT_EQ(ReadCpuidRecording(path)->front().Ask(0), (CpuidAnswer{1, 2, 3, 4}));
 }
 
 TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
@@ -125,7 +130,24 @@ TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
       {"a field too long", "CPUID 00000001: 000000622-00000000-00000000-0183F9FF"},
       {"not hexadecimal", "CPUID 00000001: 00000622-0000000G-00000000-0183F9FF"},
       {"a sign in a field", "CPUID 00000001: -0000622-00000000-00000000-0183F9FF"},
-      {"no colon", "CPUID 00000001  00000622-00000000-00000000-0183F9FF"},
+      {"no blank after the colon", "CPUID 00000001:00000622-00000000-00000000-0183F9FF"},
+      {"neither colon nor blank", "CPUID 0000000100000622-00000000-00000000-0183F9FF"},
+      {"a note without brackets", "CPUID 00000001: 00000622-00000000-00000000-0183F9FF SL 01"},
+      {"a note without a blank", "CPUID 00000001: 00000622-00000000-00000000-0183F9FF[SL 01]"},
+      {"a subleaf not hexadecimal", "CPUID 00000004: 00000622-00000000-00000000-0183F9FF [SL 0G]"},
+      {"a subleaf of nine digits",
+       "CPUID 00000004: 00000622-00000000-00000000-0183F9FF [SL 000000001]"},
+      {"a subleaf never closed", "CPUID 00000004: 00000622-00000000-00000000-0183F9FF [SL 01"},
+      {"a header without its number", "------[ Logical CPU # ]------"},
+      {"a header without its dashes", "[ Logical CPU #1 ]"},
+      {"a header with more after it", "------[ Logical CPU #1 ]------ x"},
+      {"an affinity mask not hexadecimal", "CPU#001 AffMask: 0x00000000000000G2"},
+      {"an affinity header without mask", "CPU#001 AffMask:"},
+      {"a header of another word", "CPUID Registers (CPU #2 Real):"},
+      {"a header numbered from 0 where numbers start at 1", "CPUID Registers (CPU #0):"},
+      {"a processor number past 32 bits", "------[ Logical CPU #4294967296 ]------"},
+      {"a processor number of many digits",
+       "CPU#000000000000000000000000000004294967296 AffMask: 0x1"},
       {"another keyword", "cpuid 00000001: 00000622-00000000-00000000-0183F9FF"},
       {"leading blanks", "  CPUID 00000001: 00000622-00000000-00000000-0183F9FF"},
       {"trailing text", "CPUID 00000001: 00000622-00000000-00000000-0183F9FF x"},
@@ -138,6 +160,123 @@ TEST_F(RecordingFiles, AMalformedLineNamesTheFileAndTheLineAndLoadsNothing) {
     const std::string path = Write("bad.txt", good + "\n" + c.badLine + "\n" + good);
     EXPECT_EQ(ErrorReading(path).rfind(path + ":3: ", 0), 0u)
         << c.what << ": " << ErrorReading(path);
+  }
+}
+
+// The public dumps: a section per logical processor in each of their
+// spellings, subleaves marked [SL NN], notes in brackets, blanks or a tab for
+// the colon.
+TEST_F(RecordingFiles, ReadsEachSpellingOfTheSectionedLayout) {
+  const std::string leaf0 = "CPUID 00000000: 0000000D-756E6547-6C65746E-49656E69 [GenuineIntel]\n";
+  const struct {
+    const char* what;
+    std::string header;
+    uint32_t number;
+  } cases[] = {
+      {"CPUID Registers", "------[ CPUID Registers / Logical CPU #5 ]------", 5},
+      {"Logical CPU", "------[ Logical CPU #12 ]------", 12},
+      {"affinity mask", "CPU#007 AffMask: 0x0000000000000080", 7},
+      {"numbered from 1", "CPUID Registers (CPU #3):", 2},
+      {"a hyperthread", "CPUID Registers (CPU #4 Virtual):", 3},
+      {"the highest number", "------[ Logical CPU #4294967295 ]------", 4294967295},
+      {"the highest number from 1", "CPUID Registers (CPU #4294967296):", 4294967295},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write(
+        "sections.txt", "------[ Logical CPU #0 ]------\n" + leaf0 +
+                            "CPUID 00000004: 00000001-00000002-00000003-00000004 [SL 00]\n" +
+                            c.header + "\r\n" + leaf0 +
+                            "CPUID 00000004  \t00000011-00000012-00000013-00000014 [SL 00]\n"
+                            "CPUID 00000004:\t00000021-00000022-00000023-00000024 [SL 1f] "
+                            "[L2: 512 KB] / L3: 64 MB]\n"
+                            "CPUID 00000007: 00000031-00000032-00000033-00000034 [AVX] [SL 01]\n");
+    const CpuidRecording recording = ReadCpuidRecording(path);
+    ASSERT_TRUE(recording.has_value());
+    ASSERT_EQ(recording->size(), 2u);
+    EXPECT_EQ((*recording)[0].number, 0u);
+    EXPECT_EQ((*recording)[0].Ask(4), (CpuidAnswer{1, 2, 3, 4}));
+    const ProcessorAnswers& second = (*recording)[1];
+    EXPECT_EQ(second.number, c.number);
+    EXPECT_EQ(second.Ask(0), test::VendorLeaf(0xD, "GenuineIntel"));
+    EXPECT_EQ(second.Ask(4), (CpuidAnswer{0x11, 0x12, 0x13, 0x14}));
+    EXPECT_EQ(second.Ask(4, 0x1F), (CpuidAnswer{0x21, 0x22, 0x23, 0x24}));
+    // Only a marker right after the registers is a subleaf.
+    EXPECT_EQ(second.Ask(7, 0), (CpuidAnswer{0x31, 0x32, 0x33, 0x34}));
+    EXPECT_EQ(second.Ask(7, 1), CpuidAnswer{});
+    EXPECT_EQ(second.answers.size(), 4u);
+  }
+}
+
+// Lines before the first header are logical processor 0's; a processor or a
+// subleaf listed twice keeps its first answer; a section without lines is no
+// processor; the processors come in the order of their first answers.
+TEST_F(RecordingFiles, TheFirstAnswerOfAProcessorToAQuestionWins) {
+  const std::string path = Write("twice.txt",
+                                 "CPUID 00000000: 00000001-00000000-00000000-00000000\n"
+                                 "------[ Logical CPU #3 ]------\n"
+                                 "CPUID 00000004: 00000003-00000000-00000000-00000000 [SL 01]\n"
+                                 "CPUID 00000004: 00000033-00000000-00000000-00000000 [SL 01]\n"
+                                 "------[ Logical CPU #9 ]------\n"
+                                 "------[ Logical CPU #0 ]------\n"
+                                 "CPUID 00000000: 00000099-00000000-00000000-00000000\n"
+                                 "CPUID 00000001: 00000010-00000000-00000000-00000000\n"
+                                 "------[ Logical CPU #3 ]------\n"
+                                 "CPUID 00000004: 00000333-00000000-00000000-00000000 [SL 01]\n"
+                                 "CPUID 00000004: 00000030-00000000-00000000-00000000 [SL 00]\n");
+  const CpuidRecording recording = ReadCpuidRecording(path);
+  ASSERT_TRUE(recording.has_value());
+  ASSERT_EQ(recording->size(), 2u);
+  EXPECT_EQ((*recording)[0].number, 0u);
+  EXPECT_EQ((*recording)[0].Ask(0).EAX, 1u);
+  EXPECT_EQ((*recording)[0].Ask(1).EAX, 0x10u);
+  EXPECT_EQ((*recording)[1].number, 3u);
+  EXPECT_EQ((*recording)[1].Ask(4, 1).EAX, 3u);
+  EXPECT_EQ((*recording)[1].Ask(4, 0).EAX, 0x30u);
+
+  // Sections, however many, without a CPUID line: a processor without CPUID.
+  EXPECT_FALSE(ReadCpuidRecording(Write("headers.txt",
+                                        "------[ Logical CPU #0 ]------\n"
+                                        "CPU#001 AffMask: 0x0000000000000002\n"))
+                   .has_value());
+}
+
+// The recordings of today's processors: chosen answers of chosen logical
+// processors, as their files list them.
+TEST_F(RecordingFiles, EachModernRecordingAnswersPerProcessorAndSubleaf) {
+  const struct {
+    const char* file;
+    size_t processors;
+    uint32_t number;  // of the processor asked
+    uint32_t leaf;
+    uint32_t subleaf;
+    CpuidAnswer answer;
+  } cases[] = {
+      // A performance core and an efficiency core of the hybrid part.
+      {"intel-core-i9-12900k.txt", 24, 0, 0x1A, 0, {0x40000001, 0, 0, 0}},
+      {"intel-core-i9-12900k.txt", 24, 23, 0x1A, 0, {0x20000001, 0, 0, 0}},
+      {"amd-ryzen-9-3900x.txt",
+       24,
+       0,
+       0x8000001D,
+       3,
+       {0x00014163, 0x03C0003F, 0x00003FFF, 0x00000001}},
+      {"intel-core-i3-n305.txt", 8, 0, 4, 3, {0xFC1FC163, 0x02C0003F, 0x00001FFF, 0x00000004}},
+      {"intel-core-i3-n305.txt", 8, 0, 7, 2, {0, 0, 0, 0x37}},
+      {"intel-core-i7-6700k.txt", 8, 0, 0xD, 4, {0x40, 0x400, 0, 0}},
+      {"amd-ryzen-5-7600x.txt", 12, 0, 7, 1, {0x20, 0, 0, 0}},
+      {"amd-ryzen-ai-9-hx-370.txt", 24, 0, 0xD, 0xC, {0x18, 0, 1, 0}},
+      {"zhaoxin-kx-6640ma.txt", 4, 3, 0, 0, test::VendorLeaf(0xD, "CentaurHauls")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CpuidRecording recording =
+        ReadCpuidRecording(test::FixturePath(std::string("cpuid-modern/") + c.file));
+    ASSERT_TRUE(recording.has_value());
+    ASSERT_EQ(recording->size(), c.processors);
+    for (size_t i = 0; i < recording->size(); ++i) EXPECT_EQ((*recording)[i].number, i);
+    EXPECT_EQ((*recording)[c.number].Ask(c.leaf, c.subleaf), c.answer)
+        << std::hex << c.leaf << " " << c.subleaf;
   }
 }
 
@@ -252,7 +391,7 @@ TEST(RecordingLines, ALineLongerThanTheBoundIsRefusedAtOnce) {
     try {
       const CpuidRecording recording = ParseCpuidRecording(in, "long.txt");
       EXPECT_FALSE(c.refused) << c.lineBytes;
-      EXPECT_EQ(recording->size(), 1u);
+      EXPECT_EQ(recording->front().answers.size(), 1u);
     } catch (const RecordingError& error) {
       EXPECT_TRUE(c.refused) << c.lineBytes;
       EXPECT_EQ(error.what(), "long.txt:3: line too long (more than " +
@@ -262,9 +401,9 @@ TEST(RecordingLines, ALineLongerThanTheBoundIsRefusedAtOnce) {
   }
 }
 
-// A recording holds at most kMaxRecordingLeaves different leaves: the line of
-// the first leaf past them is refused, however much follows; the same leaves
-// listed again and again are no more.
+// A processor holds at most kMaxRecordingLeaves different leaves and
+// subleaves: the line of the first past them is refused, however much
+// follows; the same leaves listed again and again are no more.
 TEST(RecordingLeaves, MoreDifferentLeavesThanTheBoundAreRefused) {
   const auto lines = [](uint32_t first, uint32_t count, uint32_t repeat) {
     std::string text = "# many leaves\n";
@@ -285,9 +424,11 @@ TEST(RecordingLeaves, MoreDifferentLeavesThanTheBoundAreRefused) {
   } cases[] = {
       {"as many as the bound", lines(0, kBound, kBound), kBound, nullptr},
       {"one more", lines(0, kBound + 1, kBound + 1), 0,
-       ":4098: too many leaves (more than 4096 different ones)"},
+       ":4098: too many leaves and subleaves for logical processor 0 (more than 4096 different "
+       "ones)"},
       {"extended leaves", lines(0x80000000, 3 * kBound, 3 * kBound), 0,
-       ":4098: too many leaves (more than 4096 different ones)"},
+       ":4098: too many leaves and subleaves for logical processor 0 (more than 4096 different "
+       "ones)"},
       {"the bound's leaves four times over", lines(0, 4 * kBound, kBound), kBound, nullptr},
   };
   for (const auto& c : cases) {
@@ -296,7 +437,7 @@ TEST(RecordingLeaves, MoreDifferentLeavesThanTheBoundAreRefused) {
     try {
       const CpuidRecording recording = ParseCpuidRecording(in, "many.txt");
       EXPECT_EQ(c.refused, nullptr);
-      EXPECT_EQ(recording->size(), c.leaves);
+      EXPECT_EQ(recording->front().answers.size(), c.leaves);
     } catch (const RecordingError& error) {
       EXPECT_EQ(error.what(), std::string("many.txt") + (c.refused ? c.refused : "?"));
     }

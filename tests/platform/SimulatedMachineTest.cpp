@@ -67,6 +67,34 @@ TEST(SimulatedCpuid, AnswersFromItsTableAndCountsEveryExecution) {
   EXPECT_EQ(old.Cpuid(0), CpuidAnswer{});
 }
 
+// Each logical processor answers by leaf and subleaf from its own table; the
+// calling thread runs on the first until it is moved, and goes back however
+// the work ends.
+TEST(SimulatedCpuid, EachLogicalProcessorAnswersItsOwnSubleaves) {
+  MachineAnswers processors(3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    processors[i].number = 2 * i;
+    processors[i].answers[{4, 1}] = {i, 1, 0, 0};
+    processors[i].answers[{4, 0}] = {i, 0, 0, 0};
+  }
+  SimulatedMachine machine(processors);
+  machine.skippedProcessors = 5;
+  EXPECT_EQ(machine.Cpuid(4, 1), (CpuidAnswer{0, 1, 0, 0}));
+  EXPECT_EQ(machine.Cpuid(4, 2), CpuidAnswer{});
+  EXPECT_EQ(machine.ListLogicalProcessors().usable, (std::vector<uint32_t>{0, 2, 4}));
+  EXPECT_EQ(machine.ListLogicalProcessors().skipped, 5u);
+
+  CpuidAnswer seen;
+  EXPECT_TRUE(machine.RunOnProcessor(4, [&] { seen = machine.Cpuid(4, 1); }));
+  EXPECT_EQ(seen, (CpuidAnswer{2, 1, 0, 0}));
+  EXPECT_EQ(machine.Cpuid(4), (CpuidAnswer{0, 0, 0, 0}));
+  EXPECT_FALSE(machine.RunOnProcessor(1, [] { ADD_FAILURE() << "ran on no processor"; }));
+  EXPECT_THROW(machine.RunOnProcessor(2, [] { throw std::runtime_error("work failed"); }),
+               std::runtime_error);
+  EXPECT_EQ(machine.runningOn, 0u);
+  EXPECT_EQ(machine.cpuidCount[4], 4);
+}
+
 TEST(SimulatedClocks, EveryReadAdvancesVirtualTimeAtTheRatesSet) {
   SimulatedMachine machine;
   machine.readCostNs = 1'000'000;  // 1 ms a read

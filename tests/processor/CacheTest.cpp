@@ -107,7 +107,7 @@ TEST(CacheSizes, FromLeafTwoWithoutExtendedCacheLeaves) {
 
 TEST(CacheSizes, LeafTwoRefusedGivesZero) {
   SimulatedMachine machine = WithLeaf2("GenuineIntel", {0x00000001, 0, 0, 0x0C040843});
-  machine.leaves[0] = VendorLeaf(1, "GenuineIntel");
+  machine.Leaf(0) = VendorLeaf(1, "GenuineIntel");
   ScopedMachine installed(machine);
   TCacheDescriptors table{};
   table[5] = 0x43;
@@ -124,8 +124,8 @@ class Leaf2Sequence : public SimulatedMachine {
   explicit Leaf2Sequence(std::vector<CpuidAnswer> answers)
       : SimulatedMachine({{0, VendorLeaf(2, "GenuineIntel")}}), answers_(std::move(answers)) {}
 
-  CpuidAnswer Cpuid(uint32_t leaf) override {
-    const CpuidAnswer answer = SimulatedMachine::Cpuid(leaf);
+  CpuidAnswer Cpuid(uint32_t leaf, uint32_t subleaf = 0) override {
+    const CpuidAnswer answer = SimulatedMachine::Cpuid(leaf, subleaf);
     if (leaf != 2) return answer;
     return answers_[static_cast<size_t>(cpuidCount[2] - 1) % answers_.size()];
   }
@@ -220,7 +220,7 @@ TEST(CacheSizes, CyrixExtendedLeavesHoldDescriptorBytes) {
 
 TEST(CacheSizes, ExtendedFieldsDirectly) {
   SimulatedMachine machine = WithLeaf2("AuthenticAMD", {}, 0x80000005);
-  machine.leaves[0x80000005] = {0, 0, 0x40FFFFFF, 0x20FFFFFF};
+  machine.Leaf(0x80000005) = {0, 0, 0x40FFFFFF, 0x20FFFFFF};
   ScopedMachine installed(machine);
   EXPECT_EQ(ExtL1DataCache(), 64);
   EXPECT_EQ(ExtL1CodeCache(), 32);

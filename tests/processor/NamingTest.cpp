@@ -255,9 +255,9 @@ TEST(VendorNaming, FullNamesOverEveryInput) {
           for (const bool serialFlag : {false, true}) {
             for (const uint32_t brand : brands) {
               for (const uint32_t l2Kb : l2Sizes) {
-                machine.leaves[1] = {Signature(family, model, type), 0xABCDEF00 | brand, 0,
-                                     serialFlag ? ~0u : ~kSerialNumberFlag};
-                machine.leaves[0x80000006] = {0, 0, l2Kb << 16, 0};
+                machine.Leaf(1) = {Signature(family, model, type), 0xABCDEF00 | brand, 0,
+                                   serialFlag ? ~0u : ~kSerialNumberFlag};
+                machine.Leaf(0x80000006) = {0, 0, l2Kb << 16, 0};
                 const std::string name = CpuFullName();
                 if (name == last) continue;
                 found.push_back(testing::PrintToString(std::string(vendor)) + " family " +

@@ -29,7 +29,7 @@ TEST(GetSerialNumber, SixGroupsOfSignatureEdxAndEcx) {
   ScopedMachine installed(machine);
   EXPECT_EQ(GetSerialNumber(), "0000-0673-0000-0000-0000-0000");
 
-  machine.leaves[3] = {0x11111111, 0x22222222, 0x8EF18AEE, 0x0000D043};
+  machine.Leaf(3) = {0x11111111, 0x22222222, 0x8EF18AEE, 0x0000D043};
   EXPECT_EQ(GetSerialNumber(), "0000-0673-0000-D043-8EF1-8AEE");
 }
 

@@ -21,6 +21,14 @@ inline std::string FixturePath(const std::string& relative) {
   return std::string(QUARZEL_FIXTURES) + "/" + relative;
 }
 
+// One logical processor, number 0, answering `leaves` as their subleaf 0.
+inline MachineAnswers OneProcessor(const std::map<uint32_t, CpuidAnswer>& leaves) {
+  MachineAnswers processors(1);
+  for (const auto& [leaf, answer] : leaves)
+    processors[0].answers.emplace(CpuidQuestion{leaf}, answer);
+  return processors;
+}
+
 // A simulated machine answering as the recorded processor tests/fixtures/cpuid/<name>.
 inline SimulatedMachine RecordedProcessor(const std::string& name) {
   CpuidRecording leaves = ReadCpuidRecording(FixturePath("cpuid/" + name));

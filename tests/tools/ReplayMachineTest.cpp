@@ -157,11 +157,10 @@ TEST(ReplayMachine, WithoutCpuidThereIsNoVendorToRecord) {
 
 TEST(ReplayMachine, ARecordedVendorIdEndsAtItsFirstNulLikeARegistryText) {
   std::map<uint32_t, CpuidAnswer> leaves = {{0, test::VendorLeaf(1, "AuthenticAMD")}};
-  EXPECT_EQ(RecordedVendorId(leaves), "AuthenticAMD");
+  EXPECT_EQ(RecordedVendorId(test::OneProcessor(leaves)), "AuthenticAMD");
   leaves[0].EDX = 0x00746E65;  // "ent" and a NUL
-  EXPECT_EQ(RecordedVendorId(leaves), "Authent");
-  EXPECT_EQ(RecordedVendorId(std::map<uint32_t, CpuidAnswer>{{1, {}}}),
-            "");  // leaf 0 answers zeros
+  EXPECT_EQ(RecordedVendorId(test::OneProcessor(leaves)), "Authent");
+  EXPECT_EQ(RecordedVendorId(test::OneProcessor({{1, {}}})), "");  // leaf 0 answers zeros
   EXPECT_EQ(RecordedVendorId(std::nullopt), std::nullopt);
 }
 

@@ -333,7 +333,7 @@ TEST_F(ReportToolRecording, ADashWritesTheRecordingToStandardOutput) {
   // The fixture's leaves, and leaf 0x80000000, which the fixture lacks and
   // so answers zeros.
   CpuidRecording expected = ReadCpuidRecording(RecordingPath("pentium-iii-katmai"));
-  expected->emplace(0x80000000, CpuidAnswer{});
+  expected->front().answers.emplace(CpuidQuestion{0x80000000}, CpuidAnswer{});
   std::istringstream in(run.out);
   EXPECT_EQ(ParseCpuidRecording(in, "-"), expected);
 }
