@@ -4,18 +4,19 @@
 # recorded processors, ten at a time (forks). Its fleet.csv and fleet.md must
 # have one row per host equal to what that recording's JSON says, and
 # below-level.txt exactly the hosts whose recordings are below the level.
-# Every other host runs quarzel-report through a stand-in that adds the facts
-# of today's processors (level, microarchitecture, cores, threads, caches,
-# features) where the program gives none, made up from the recording's name:
-# so the summary's every column and the level's comparison are proven on
-# whatever the program gives. Skipped (77) without ansible-playbook.
-# Usage: fleet-playbook.sh <fleet.yml> <recordings folder> <quarzel-report>
+# Every other host runs quarzel-report through a stand-in that answers as an
+# older version does (format 2: none of the facts format 3 adds to "beyond"),
+# so a host whose program does not give a fact is proven to have empty cells
+# and to be below no level. The recordings reach from processors without
+# 64-bit mode to x86-64-v4, so the level's comparison meets hosts on both
+# sides of it. Skipped (77) without ansible-playbook.
+# Usage: fleet-playbook.sh <fleet.yml> <quarzel-report> <recordings folder>...
 set -euo pipefail
 
 # Absolute: each host's commands run in a folder of Ansible's.
 playbook=$(realpath "$1")
-recordings=$(realpath "$2")
-report=$(realpath "$3")
+report=$(realpath "$2")
+shift 2
 command -v ansible-playbook >/dev/null ||
   { echo "fleet-playbook: skipped: ansible-playbook is not installed (scripts/setup.sh installs ansible-core)"; exit 77; }
 
@@ -27,31 +28,23 @@ export ANSIBLE_NOCOLOR=1 ANSIBLE_FORCE_COLOR=0 ANSIBLE_DEPRECATION_WARNINGS=0
 export ANSIBLE_PYTHON_INTERPRETER=$(command -v python3) ANSIBLE_HOST_KEY_CHECKING=0
 export ANSIBLE_RETRY_FILES_ENABLED=0
 
-# The stand-in: quarzel-report's JSON, with what it lacks made up.
+# The stand-in: quarzel-report's JSON as an older version gives it.
 cat >"$work/stand-in" <<STAND_IN
 #!/usr/bin/env python3
-import json, subprocess, sys, zlib
+import json, subprocess, sys
 document = json.loads(subprocess.run(["$report"] + sys.argv[1:], check=True,
                                      capture_output=True).stdout)
-n = zlib.crc32(sys.argv[sys.argv.index("--replay") + 1].encode())
-beyond = document["beyond"]
-beyond.setdefault("x86_64_level", [None, "x86-64-v1", "x86-64-v2", "x86-64-v3", "x86-64-v4"][n % 5])
-beyond.setdefault("microarchitecture", ["Zen 4", None, "Golden Cove | Gracemont"][n % 3])
-beyond.setdefault("cores", 1 + n % 16)
-beyond.setdefault("logical_processors", 2 * (1 + n % 16))
-beyond.setdefault("caches", [
-    {"level": 2, "type": "unified", "size_kb": 512, "ways": 8, "line_bytes": 64, "sets": 1024,
-     "shared_by": 2, "instances": 4},
-    {"level": 3, "type": "unified", "size_kb": 16384, "ways": 16, "line_bytes": 64,
-     "sets": 16384, "shared_by": 8, "instances": 1 + n % 4}][: 1 + n % 2])
-beyond.setdefault("features", ["avx2", "avx512f", "sse2"][n % 2:])
+for key in ["stepping", "features", "x86_64_level", "microarchitecture", "codename", "packages",
+            "cores", "logical_processors", "logical_processors_read", "core_types", "caches",
+            "tsc_mhz"]:
+    del document["beyond"][key]
 print(json.dumps(document))
 STAND_IN
 chmod +x "$work/stand-in"
 
 hosts=50
-mapfile -t files < <(find "$recordings" -name '*.txt' | sort)
-((${#files[@]} > 0)) || { echo "fleet-playbook: no recordings in $recordings" >&2; exit 1; }
+mapfile -t files < <(for folder; do find "$(realpath "$folder")" -name '*.txt'; done | sort)
+((${#files[@]} > 0)) || { echo "fleet-playbook: no recordings in $*" >&2; exit 1; }
 {
   echo "[fleet]"
   for ((i = 0; i < hosts; i++)); do
