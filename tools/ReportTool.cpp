@@ -111,7 +111,8 @@ Options:
                  /usr/share/quarzel/ (on Windows beside the program).
   --details      Print the facts of "beyond" as text to read instead: one
                  fact a line, the caches as a table, the features wrapped;
-                 "unknown" where --json has null.
+                 "unknown" where --json has null (the clock "not
+                 measured" with --measure=never).
   --prometheus   Print the report in Prometheus' text format instead, for
                  node_exporter's textfile collector:
                  quarzel_processor_info (labels vendor_id, brand,
