@@ -29,9 +29,11 @@ packages=(
   libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh)
   nlohmann-json3-dev                     # the fuzzer's reader of the JSON quarzel-report writes
   python3-jsonschema                     # validating that JSON against its schema
-  ansible-core                           # gathering the Ansible local fact it feeds
+  ansible-core                           # gathering the Ansible local fact it feeds, the fleet playbook
   prometheus                             # promtool, checking what quarzel-report --prometheus writes
   hyperfine                              # timing quarzel-report against lscpu (benchmarks/details.sh)
+  prometheus-node-exporter               # its binary alone: the test scrapes the metrics the
+                                         # package's service writes for its textfile collector
   clang-format                           # the code's format (scripts/format.sh)
   time                                   # /usr/bin/time -v: peak memory in benchmarks/recording.sh
   stress-ng                              # a busy machine: scripts/soak.sh and the clock's benchmark

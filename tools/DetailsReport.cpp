@@ -98,7 +98,10 @@ std::vector<std::string> ReportDetails(const ReportModel& model) {
          std::to_string(type.cores) + " cores, " + std::to_string(type.logicalProcessors) +
              " logical processors, " + Shown(type.microarchitecture));
   }
-  Line(out, "Clock (measured)", window.clockMhz ? window.clockMhz->digits + " MHz" : kUnknown);
+  Line(out, "Clock (measured)",
+       window.clockMhz                                       ? window.clockMhz->digits + " MHz"
+       : window.clock.kind == ClockOrigin::Kind::NotMeasured ? "not measured"
+                                                             : kUnknown);
   Line(out, "TSC (stated)", facts.tscMhz ? Shown(facts.tscMhz) + " MHz" : "not stated");
   for (const auto& [label, bytes] : {std::pair{"Memory total", model.system.memoryTotalBytes},
                                      std::pair{"Memory free", model.system.memoryFreeBytes}}) {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "tools/Escaping.h"
+#include "tools/UtcTime.h"
 
 namespace quarzel {
 
@@ -186,6 +187,18 @@ Json Beyond(const ProcessorFacts& facts) {
   return object.Lines("  ");
 }
 
+// "measured" and when, "cached" and when, or "not measured".
+Json Clock(const ClockOrigin& clock) {
+  using Kind = ClockOrigin::Kind;
+  return Object()
+      .Add("source", Text(clock.kind == Kind::Measured ? "measured"
+                          : clock.kind == Kind::Cached ? "cached"
+                                                       : "not measured"))
+      .Add("measured_at",
+           clock.kind == Kind::NotMeasured ? kNull : Text(UtcTimeText(clock.measuredAt)))
+      .Inline();
+}
+
 }  // namespace
 
 std::string ReportJson(const ReportModel& model) {
@@ -208,6 +221,7 @@ std::string ReportJson(const ReportModel& model) {
              .Add("processor", Processor(model.window))
              .Add("system", System(model.system))
              .Add("beyond", Beyond(model.processor))
+             .Add("clock", Clock(model.window.clock))
              .Add("controls", Array(controls, "  "))
              .Add("report", Array(lines, "  "))
              .Lines("") +

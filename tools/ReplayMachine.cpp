@@ -8,9 +8,6 @@ namespace quarzel {
 
 namespace {
 
-constexpr uint64_t kClockReadCostNs = 20'000;
-constexpr uint32_t kTickPeriodMs = 1;
-
 // What the system information says of the recorded processor: the type as
 // the fallback naming reads it, by the recorded family. A processor without
 // CPUID cannot tell its family; it is taken for the last generation without
@@ -41,11 +38,9 @@ std::optional<std::string> RecordedVendorId(const CpuidRecording& recording) {
 }
 
 ReplayMachine::ReplayMachine(const CpuidRecording& recording, uint32_t megahertz, Machine& host)
-    : ForwardingMachine(host),
-      processor_(recording ? SimulatedMachine(*recording) : SimulatedMachine(FlagsModel::i80486)) {
-  processor_.timeStampHz = uint64_t{megahertz} * 1'000'000;
-  processor_.readCostNs = kClockReadCostNs;
-  processor_.tickPeriodMs = kTickPeriodMs;
+    : VirtualClockMachine(
+          host, uint64_t{megahertz} * 1'000'000,
+          recording ? SimulatedMachine(*recording) : SimulatedMachine(FlagsModel::i80486)) {
   processorKey_["~MHz"] = RegistryValue{REG_DWORD, "", megahertz};
   if (const std::optional<std::string> vendor = RecordedVendorId(recording)) {
     processorKey_["VendorIdentifier"] = RegistryValue{REG_SZ, *vendor, 0};

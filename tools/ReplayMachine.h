@@ -15,18 +15,17 @@
 #include <cstdint>
 
 #include "platform/CpuidRecording.h"
-#include "platform/ForwardingMachine.h"
-#include "platform/SimulatedMachine.h"
+#include "tools/VirtualClockMachine.h"
 
 namespace quarzel {
 
-class ReplayMachine : public ForwardingMachine {
+class ReplayMachine : public VirtualClockMachine {
  public:
   // `host` answers the operating-system questions; `megahertz` is the
   // recorded processor's clock.
   ReplayMachine(const CpuidRecording& recording, uint32_t megahertz, Machine& host);
 
-  // The recorded processor and its virtual clocks.
+  // The recorded processor; its clocks are the virtual ones.
   FlagsReadings ToggleEflags(uint32_t mask) override { return processor_.ToggleEflags(mask); }
   FlagsReadings ToggleAlignmentCheck() override { return processor_.ToggleAlignmentCheck(); }
   uint16_t ProbeFlags16(uint16_t highBits) override { return processor_.ProbeFlags16(highBits); }
@@ -37,26 +36,12 @@ class ReplayMachine : public ForwardingMachine {
   bool RunOnProcessor(uint32_t number, const std::function<void()>& work) override {
     return processor_.RunOnProcessor(number, work);
   }
-  uint64_t ReadTimeStampCounter() override { return processor_.ReadTimeStampCounter(); }
-  uint32_t TickCount() override { return processor_.TickCount(); }
-  int64_t PerformanceFrequency() override { return processor_.PerformanceFrequency(); }
-  int64_t PerformanceCounter() override { return processor_.PerformanceCounter(); }
-  // Priorities and message boxes stay simulated too: replaying changes
-  // nothing of the host and shows it nothing.
-  uint32_t GetPriorityClass() override { return processor_.GetPriorityClass(); }
-  bool SetPriorityClass(uint32_t value) override { return processor_.SetPriorityClass(value); }
-  int32_t GetThreadPriority() override { return processor_.GetThreadPriority(); }
-  bool SetThreadPriority(int32_t value) override { return processor_.SetThreadPriority(value); }
-  int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
-    return processor_.ShowMessageBox(text, caption, type);
-  }
 
   // The host's, but for what describes the processor.
   SystemFacts SystemInfo() override;
   std::optional<RegistryKeyValues> RegistryKey(RegistryRoot root, const std::string& path) override;
 
  private:
-  SimulatedMachine processor_;
   RegistryKeyValues processorKey_;
 };
 

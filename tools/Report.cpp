@@ -13,6 +13,7 @@
 #include "toolkit/Application.h"
 #include "tools/CpuidIdentity.h"
 #include "tools/HeadlessMachine.h"
+#include "tools/UtcTime.h"
 
 namespace quarzel {
 
@@ -225,6 +226,7 @@ ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_
       model.system.memoryFreeBytes = memory.ullAvailPhys;
     }
     model.processor = ReadProcessorFacts(answers, skipped);
+    model.window.clock.measuredAt = UtcNow();
     return model;
   } catch (const StartupError&) {
     throw;

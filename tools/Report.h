@@ -2,6 +2,7 @@
 // quarzel-report's values.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/CpuidAnswers.h"

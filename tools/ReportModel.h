@@ -17,6 +17,7 @@ namespace quarzel {
 struct Figure {
   std::string digits;
   double value = 0;
+  bool operator==(const Figure&) const = default;
 };
 
 // A figure the window shows as `text` with `separator` for its decimal

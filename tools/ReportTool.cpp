@@ -1,11 +1,10 @@
 #include "tools/ReportTool.h"
 
 #include <charconv>
-#include <chrono>
-#include <cstdio>
 
 #include "app/Unit1.h"
 #include "platform/CpuidRecording.h"
+#include "platform/PrivateFile.h"
 #include "platform/ReportFile.h"
 #include "tools/CpuidRecorder.h"
 #include "tools/DetailsReport.h"
@@ -14,6 +13,7 @@
 #include "tools/PrometheusReport.h"
 #include "tools/ReplayMachine.h"
 #include "tools/Report.h"
+#include "tools/UtcTime.h"
 
 namespace quarzel {
 
@@ -23,7 +23,7 @@ constexpr char kProgram[] = "quarzel-report";
 constexpr uint32_t kMaxMegahertz = 1'000'000;
 
 constexpr char kHelp[] =
-    R"(Usage: quarzel-report [--replay FILE [--mhz N]]
+    R"(Usage: quarzel-report [--replay FILE [--mhz N]] [--measure=WHEN]
                       [--json | --details | --prometheus]
        quarzel-report --record FILE
        quarzel-report --help | --version
@@ -33,7 +33,8 @@ prints the 27 lines that the window's "Infofile" button writes to info.txt,
 byte for byte, each line ended by CR LF. Needs no display.
 
 Without --replay the processor is this machine's and is measured as the
-program measures it: expect 4 to 10 seconds of busy waiting.
+program measures it: expect 4 to 10 seconds of busy waiting (but see
+--measure).
 
 Options:
   --replay FILE  Take the processor from FILE, a recording with one line
@@ -63,6 +64,19 @@ Options:
                  the --mhz figure.
   --mhz N        With --replay: the recorded processor's clock in whole MHz,
                  1 to 1000000 (default 1000).
+  --measure=WHEN always (the default): measure the clock as the program
+                 does. cached: take this boot's measurement, made by an
+                 earlier run with cached, when there is one for this
+                 processor and this version of the program; else measure
+                 and keep it for the next run, in /run/quarzel/ for root,
+                 else in $XDG_RUNTIME_DIR/quarzel/ (none without
+                 XDG_RUNTIME_DIR: then every run measures); on Windows in
+                 Quarzel in the local application data. A kept measurement
+                 is used only when it is a regular file of the user's own,
+                 whole and of this boot; anything else is measured again.
+                 never: measure nothing; every clock figure is "not
+                 measured" (null in JSON). With --replay the clock is
+                 virtual and nothing is kept; never still leaves it out.
   --json         Print one JSON object of format 3 instead: "format"
                  ("quarzel-report/3"), "program" (name, version),
                  "processor" (the window's facts as values: vendor_id,
@@ -85,7 +99,9 @@ Options:
                  logical_processors and caches; caches, each with level,
                  type, size_kb, ways, line_bytes, sets, shared_by and
                  instances; tsc_mhz, the time-stamp counter's rate as the
-                 processor states it), then, as format 1, "controls" (the
+                 processor states it), "clock" (its "source": "measured",
+                 "cached" or "not measured", and "measured_at", the UTC
+                 time of its measurement), then, as format 1, "controls" (the
                  name, caption and enabled state of every value control)
                  and "report" (the report lines). null where there is no
                  value. Bytes outside printable ASCII are written as \b \f
@@ -95,7 +111,8 @@ Options:
                  /usr/share/quarzel/ (on Windows beside the program).
   --details      Print the facts of "beyond" as text to read instead: one
                  fact a line, the caches as a table, the features wrapped;
-                 "unknown" where --json has null.
+                 "unknown" where --json has null (the clock "not
+                 measured" with --measure=never).
   --prometheus   Print the report in Prometheus' text format instead, for
                  node_exporter's textfile collector:
                  quarzel_processor_info (labels vendor_id, brand,
@@ -175,6 +192,15 @@ std::string FileNameValue(const std::vector<std::string>& arguments, size_t& ind
   return value;
 }
 
+Measure ParseMeasure(const std::string& text) {
+  constexpr std::pair<const char*, Measure> kWords[] = {
+      {"always", Measure::Always}, {"cached", Measure::Cached}, {"never", Measure::Never}};
+  for (const auto& [word, measure] : kWords) {
+    if (text == word) return measure;
+  }
+  throw UsageError("--measure takes always, cached or never, not '" + text + "'");
+}
+
 uint32_t ParseMegahertz(const std::string& text) {
   uint32_t value = 0;
   const char* end = text.data() + text.size();
@@ -206,13 +232,13 @@ bool IsOption(const std::string& argument, const std::string& name) {
 std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIsTerminal) {
   ReportModel model;
   if (options.replayFile) {
+    // A recorded processor's clocks are virtual already: nothing to keep.
     const CpuidRecording recording = ReadCpuidRecording(*options.replayFile);
     ReplayMachine machine(recording, options.megahertz, host);
     model = BuildReport(machine, recording.value_or(MachineAnswers{}));
+    if (options.measure == Measure::Never) MarkClockNotMeasured(model);
   } else {
-    // Every logical processor the program may run on, asked in turn.
-    const CpuidRecord record = RecordCpuid(host);
-    model = BuildReport(host, record.processors.value_or(MachineAnswers{}), record.skipped);
+    model = HostReport(host, options.measure, RuntimeFolder());
   }
   std::vector<std::string> lines;
   switch (options.format) {
@@ -237,19 +263,7 @@ std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIs
 }
 
 // "2026-12-16 08:30:12 UTC"
-std::string RecordingDate() {
-  using namespace std::chrono;
-  const auto now = floor<seconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day date{day};
-  const hh_mm_ss time{now - day};
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d UTC", int{date.year()},
-                unsigned{date.month()}, unsigned{date.day()},
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text;
-}
+std::string RecordingDate() { return UtcText(UtcNow(), "%04d-%02d-%02d %02d:%02d:%02d UTC"); }
 
 // The recording of `host`'s processor; every cut is also told on `err`.
 std::string RecordingOutput(Machine& host, std::ostream& err) {
@@ -264,6 +278,7 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
   ToolCommand command;
   bool megahertzGiven = false;
   bool formatGiven = false;
+  bool measureGiven = false;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -291,6 +306,9 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
       if (command.options.recordFile->empty()) {
         throw UsageError("--record needs a file name, or - for standard output");
       }
+    } else if (IsOption(argument, "--measure")) {
+      command.options.measure = ParseMeasure(OptionValue(arguments, i, "--measure"));
+      measureGiven = true;
     } else if (IsOption(argument, "--mhz")) {
       command.options.megahertz = ParseMegahertz(OptionValue(arguments, i, "--mhz"));
       megahertzGiven = true;
@@ -300,10 +318,11 @@ ToolCommand ParseToolCommand(const std::vector<std::string>& arguments) {
       throw UsageError("unexpected argument '" + argument + "'");
     }
   }
-  if (command.options.recordFile && (command.options.replayFile || formatGiven || megahertzGiven)) {
+  if (command.options.recordFile &&
+      (command.options.replayFile || formatGiven || megahertzGiven || measureGiven)) {
     throw UsageError(
         "--record records this machine's processor: it cannot be combined with "
-        "--replay, --json, --details, --prometheus or --mhz");
+        "--replay, --json, --details, --prometheus, --mhz or --measure");
   }
   if (megahertzGiven && !command.options.replayFile) {
     throw UsageError("--mhz sets the clock of a recorded processor: it needs --replay");

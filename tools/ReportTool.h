@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Machine.h"
+#include "tools/ClockCache.h"
 
 namespace quarzel {
 
@@ -20,6 +21,7 @@ struct ReportOptions {
   std::optional<std::string> replayFile;
   uint32_t megahertz = 1000;
   ReportFormat format = ReportFormat::Text;
+  Measure measure = Measure::Always;
   // --record: this machine's processor is recorded to the file ("-": standard
   // output) instead of reported.
   std::optional<std::string> recordFile;

@@ -67,9 +67,13 @@ TEST(ReportToolCommandLine, WrongCommandLinesAreRefusedWithoutAReport) {
       {{"--record", "a.txt", "--replay", "b.txt"}, "cannot be combined with --replay"},
       {{"--json", "--record", "-"}, "cannot be combined with --replay, --json, --details, "},
       {{"--prometheus", "--record", "-"}, "cannot be combined with --replay, --json, --details, "},
-      {{"--record=-", "--mhz", "500"}, "cannot be combined with --replay, --json, --details, "},
+      {{"--record=-", "--mhz", "500"}, "--prometheus, --mhz or --measure"},
+      {{"--record=-", "--measure=never"}, "--prometheus, --mhz or --measure"},
       {{"--json", "--details"}, "three forms of the report: choose one"},
       {{"--prometheus", "--json"}, "three forms of the report: choose one"},
+      {{"--measure"}, "option --measure needs a value"},
+      {{"--measure=sometimes"}, "--measure takes always, cached or never, not 'sometimes'"},
+      {{"--measure", "Never"}, "--measure takes always, cached or never, not 'Never'"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.arguments);
@@ -84,7 +88,7 @@ TEST(ReportToolCommandLine, HelpAndVersion) {
   const ToolRun help = RunTool({"--replay", "never-read.txt", "--help"});
   EXPECT_EQ(help.exitCode, kExitReported);
   EXPECT_TRUE(
-      help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]]\n"
+      help.out.starts_with("Usage: quarzel-report [--replay FILE [--mhz N]] [--measure=WHEN]\n"
                            "                      [--json | --details | --prometheus]\n"));
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   EXPECT_NE(help.out.find("\n       quarzel-report --record FILE\n"), std::string::npos);
@@ -105,6 +109,10 @@ TEST(ReportToolCommandLine, OptionsTakeTheirValueInEitherForm) {
     EXPECT_EQ(command.options.format, ReportFormat::Json);
   }
   EXPECT_EQ(ParseToolCommand({"--replay", "a.txt"}).options.megahertz, 1000u);
+  EXPECT_EQ(ParseToolCommand({}).options.measure, Measure::Always);
+  EXPECT_EQ(ParseToolCommand({"--measure", "cached"}).options.measure, Measure::Cached);
+  EXPECT_EQ(ParseToolCommand({"--measure=never", "--measure=always"}).options.measure,
+            Measure::Always);
   EXPECT_EQ(ParseToolCommand({"--record", "-"}).options.recordFile, "-");
   EXPECT_EQ(ParseToolCommand({"--record=a.txt"}).options.recordFile, "a.txt");
   // A file whose name begins with a hyphen.

@@ -194,8 +194,10 @@ FORMAT3_BEYOND = ["stepping", "features", "x86_64_level", "microarchitecture", "
 
 
 def as_format2(document):
-    """A document of format 3 with what format 3 adds taken out."""
+    """A document of format 3 with what format 3 adds taken out: the clock's
+    origin, the further facts of "beyond"."""
     document = dict(document, format="quarzel-report/2")
+    del document["clock"]
     document["beyond"] = {key: value for key, value in document["beyond"].items()
                           if key not in FORMAT3_BEYOND}
     return document
@@ -262,6 +264,7 @@ def measured_aside(document):
     for key in ("l1_speed_mhz", "l2_speed_mhz"):
         document["processor"]["caches"][key] = None
     document["system"]["memory_free_mb"] = None
+    document["clock"]["measured_at"] = None
     for control in document["controls"]:
         if control["caption"].endswith(" Mhz") or control["name"] == "Panel12":  # free memory
             control["caption"] = "(measured)"
