@@ -2,8 +2,9 @@
 # quarzel-report.exe under Wine against the Linux quarzel-report on this
 # machine: the processor's lines are the same (3-9, 11-21, 25, 26; lines 10,
 # 22 and 23 are measured, 27 is the operating system's), line 27 is the
-# Windows version Wine reports with its build number, and bad input gives the
-# same exit codes and messages (but for the system's own words for an error).
+# Windows version Wine reports with its build number, "beyond" of --json is the
+# same, and bad input gives the same exit codes and messages (but for the
+# system's own words for an error).
 # Usage: report-vs-linux.sh <linux quarzel-report> <wine.sh> <prefix> <quarzel-report.exe>
 set -euo pipefail
 
@@ -16,6 +17,12 @@ printf '%s\n' "$windows_report"
 
 processor_lines='3,9p;11,21p;25,26p'
 diff <(sed -n "$processor_lines" <<<"$linux_report") <(sed -n "$processor_lines" <<<"$windows_report")
+# Today's facts ("beyond" of --json) are the processor's, whichever system asks.
+beyond() {
+  "$@" --json | python3 -c 'import json, sys
+print(json.dumps(json.load(sys.stdin)["beyond"], indent=1, sort_keys=True))'
+}
+diff <(beyond "$linux") <(beyond "${windows[@]}")
 [[ $(sed -n 27p <<<"$windows_report") =~ ^Windows\ version:\ .*\ Build\ [0-9]+$'\r'$ ]] ||
   { echo "report-vs-linux: line 27 is no Windows version with a build number" >&2; exit 1; }
 
