@@ -69,9 +69,9 @@ constexpr CoreKind P = CoreKind::Performance;
 constexpr CoreKind E = CoreKind::Efficiency;
 
 // Intel: family 6 and 15 by the SDM vol. 4's table 2-1 (the processors of each
-// DisplayFamily_DisplayModel) and the processors' specification updates for
+// DisplayFamily_DisplayModel) and the processors' errata documents ("updates") for
 // the steppings that tell products apart; families 4 and 5 by their
-// specification updates. AMD, Hygon: the Revision Guides and PPRs of each
+// errata documents. AMD, Hygon: the Revision Guides and PPRs of each
 // family. Centaur, Zhaoxin and the older vendors: their data sheets.
 // clang-format off
 constexpr DesignRow kDesigns[] = {

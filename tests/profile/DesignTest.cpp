@@ -1,7 +1,7 @@
 // Designs the recorded processors do not show: rows chosen by stepping, by
 // brand and by the kind of core, and what the tables do not know. Expected
 // names from the SDM vol. 4's table 2-1 and the Xeon and Core processors'
-// specification updates (Intel), the PPRs of families 17h and 1Ah (AMD).
+// errata documents (Intel), the PPRs of families 17h and 1Ah (AMD).
 #include "profile/Design.h"
 
 #include <gtest/gtest.h>

@@ -42,7 +42,7 @@ void ExpectTopology(const MachineAnswers& machine, uint32_t packages, uint32_t c
 // --- today's processors (tests/fixtures/cpuid-modern/)
 
 // Intel's 12th Generation Core processors datasheet, vol. 1, and the i9-12900K's
-// product specification: 8 performance cores of two threads, each with 1.25 MB
+// product page: 8 performance cores of two threads, each with 1.25 MB
 // of L2 (48 KB L1 data, 32 KB L1 instruction), 8 efficiency cores of one
 // thread, 2 MB of L2 to each module of four (32 KB L1 data, 64 KB L1
 // instruction), 30 MB of L3 shared by all. The counter: leaf 15H, the 38.4 MHz
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     RecordedMachine, ModernOneKindMachine,
     testing::Values(
         OneKind{"intel-core-i3-n305.txt",
-                "the i3-N305's product specification: 8 efficiency cores of one thread, 6 MB "
+                "the i3-N305's product page: 8 efficiency cores of one thread, 6 MB "
                 "of L3; the Gracemont modules' 2 MB of L2 to four cores; the counter: "
                 "38.4 MHz times 94/2",
                 8,
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Cache(3, kUnified, 6144, 12, 64, 8192, 8, 1)},
                 1804.8},
         OneKind{"intel-core-i7-6700k.txt",
-                "the i7-6700K's product specification: 4 cores, 8 threads, 8 MB of L3; the "
+                "the i7-6700K's product page: 4 cores, 8 threads, 8 MB of L3; the "
                 "Skylake core's 32 KB L1 caches and 256 KB L2 (Intel's optimization reference "
                 "manual, the Skylake cache table); leaf 15H names no crystal: leaf 16H's "
                 "4000 MHz base",
