@@ -28,7 +28,12 @@ active() { xdotool getactivewindow getwindowname 2>/dev/null || echo "(none)"; }
 # The other program, active first.
 xmessage -geometry +0+0 "another program" &
 pids+=($!)
-within 20 bash -c '[[ $(xdotool getactivewindow getwindowname 2>/dev/null) == xmessage ]]' ||
+# (On a busy machine the window manager may map it without handing it the
+# focus yet: the test asks for the focus itself, as a click would.)
+within 20 bash -c 'xdotool search --name "^xmessage$" >/dev/null 2>&1' ||
+  fail "the other program's window did not come"
+within 20 bash -c 'xdotool search --name "^xmessage$" windowactivate 2>/dev/null
+  [[ $(xdotool getactivewindow getwindowname 2>/dev/null) == xmessage ]]' ||
   fail "the other program is not active: $(active)"
 
 mkdir "$work/run"
