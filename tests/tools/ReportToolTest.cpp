@@ -275,9 +275,15 @@ TEST_F(ReportToolInput, ControlBytesOfAVendorIdAreShownOnlyOnATerminal) {
   otherLines.erase(otherLines.begin() + 2);
   EXPECT_EQ(otherLines, pipedLines);
 
-  // The JSON form is plain ASCII already, terminal or not.
-  EXPECT_EQ(RunTool({"--replay", path, "--json"}, host, true).out,
-            RunTool({"--replay", path, "--json"}, host).out);
+  // The JSON form is plain ASCII already, terminal or not (but for when each
+  // run measured, which may be a second apart).
+  const auto withoutTime = [](std::string json) {
+    const size_t at = json.find("\"measured_at\": ");
+    if (at != std::string::npos) json.erase(at, json.find('}', at) - at);
+    return json;
+  };
+  EXPECT_EQ(withoutTime(RunTool({"--replay", path, "--json"}, host, true).out),
+            withoutTime(RunTool({"--replay", path, "--json"}, host).out));
 }
 
 // --- the recorded processor on its operating system ----------------------
