@@ -140,21 +140,6 @@ WindowFacts ReadWindowFacts() {
   return facts;
 }
 
-CacheFacts CacheOf(const CacheLevel& cache) {
-  constexpr CacheFacts::Type kTypes[] = {CacheFacts::Type::Data, CacheFacts::Type::Instruction,
-                                         CacheFacts::Type::Unified};
-  return {cache.level,     kTypes[static_cast<int>(cache.type)],
-          cache.sizeKb,    cache.ways,
-          cache.lineBytes, cache.sets,
-          cache.sharedBy,  cache.instances};
-}
-
-std::vector<CacheFacts> CachesOf(const std::vector<CacheLevel>& caches) {
-  std::vector<CacheFacts> facts;
-  for (const CacheLevel& cache : caches) facts.push_back(CacheOf(cache));
-  return facts;
-}
-
 ProcessorFacts ReadProcessorFacts(const MachineAnswers& answers, uint32_t skipped) {
   const CpuidIdentity identity = ReadCpuidIdentity();
   ProcessorFacts facts;
@@ -187,9 +172,9 @@ ProcessorFacts ReadProcessorFacts(const MachineAnswers& answers, uint32_t skippe
     const CoreType& type = topology.coreTypes[i];
     facts.coreTypes.push_back({kKinds[static_cast<int>(type.kind)],
                                profile.coreTypeMicroarchitectures[i], type.cores,
-                               type.logicalProcessors, CachesOf(type.caches)});
+                               type.logicalProcessors, type.caches});
   }
-  facts.caches = CachesOf(topology.caches);
+  facts.caches = topology.caches;
   facts.tscMhz = profile.tscMhz;
   return facts;
 }

@@ -50,13 +50,13 @@ std::optional<int32_t> WindowFacts::Stepping() const {
   return static_cast<int32_t>(signature & 0xF);
 }
 
-const char* CacheTypeName(CacheFacts::Type type) {
+const char* CacheTypeName(CacheType type) {
   switch (type) {
-    case CacheFacts::Type::Data:
+    case CacheType::Data:
       return "data";
-    case CacheFacts::Type::Instruction:
+    case CacheType::Instruction:
       return "instruction";
-    case CacheFacts::Type::Unified:
+    case CacheType::Unified:
       break;
   }
   return "unified";

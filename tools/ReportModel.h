@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "profile/Caches.h"
+
 namespace quarzel {
 
 // A figure as the window shows it: its digits with a point for the user's
@@ -77,19 +79,8 @@ struct SystemReport {  // the operating system's facts as the report shows them
   std::optional<uint64_t> memoryTotalBytes, memoryFreeBytes;
 };
 
-// One cache, per instance: the issue of the processor's answers (leaf 4,
-// 8000001D, leaf 2's descriptors, 80000005/6).
-struct CacheFacts {
-  enum class Type { Data, Instruction, Unified };
-  int level = 0;
-  Type type = Type::Unified;
-  uint32_t sizeKb = 0;
-  std::optional<uint32_t> ways;  // nullopt: fully associative
-  uint32_t lineBytes = 0;
-  uint32_t sets = 0;
-  uint32_t sharedBy = 0;  // logical processors per instance
-  uint32_t instances = 0;
-};
+// One cache, per instance, as the profile room decodes it.
+using CacheFacts = CacheLevel;
 
 struct CoreTypeFacts {
   enum class Kind { General, Performance, Efficiency };
@@ -137,7 +128,7 @@ struct ReportModel {
 };
 
 // The names the writers give the kinds and types.
-const char* CacheTypeName(CacheFacts::Type type);    // "data", "instruction", "unified"
+const char* CacheTypeName(CacheType type);           // "data", "instruction", "unified"
 const char* CoreKindName(CoreTypeFacts::Kind kind);  // "general", "performance", "efficiency"
 // "x86-64-v1" to "x86-64-v4".
 std::string LevelName(int level);

@@ -12,7 +12,7 @@ namespace quarzel {
 namespace {
 
 using Kind = CoreTypeFacts::Kind;
-using Type = CacheFacts::Type;
+using Type = CacheType;
 
 // An i9-12900K as its leaves describe it (Intel SDM vol. 2A, leaf 4 and 1A).
 ReportModel HybridModel() {
