@@ -196,6 +196,11 @@ void CheckFacts(const Json& json, const ReportModel& report, const std::string& 
       !IsIntegerOrNull(beyond["model"]) || !IsTextOrNull(beyond["hypervisor_vendor_id"])) {
     is("beyond", "its members");
   }
+  const Json& clock = json["clock"];
+  if (!HasMembers(clock, {"source", "measured_at"}, IsTextOrNull) ||
+      (clock["source"] == "not measured") != clock["measured_at"].is_null()) {
+    is("clock", "a source and, when it was measured, the time");
+  }
 }
 
 void CheckJson(const ReportModel& report) {
@@ -214,7 +219,8 @@ void CheckJson(const ReportModel& report) {
   const Json json = Json::parse(document, nullptr, false);
   if (!json.is_object()) Fail("the JSON does not parse:\n" + document);
   if (!HasMembers(json,
-                  {"format", "program", "processor", "system", "beyond", "controls", "report"},
+                  {"format", "program", "processor", "system", "beyond", "clock", "controls",
+                   "report"},
                   [](const Json&) { return true; })) {
     Fail("the JSON's members are not format 3's, in its order:\n" + document);
   }
