@@ -218,10 +218,10 @@ void CheckJson(const ReportModel& report) {
   }
   const Json json = Json::parse(document, nullptr, false);
   if (!json.is_object()) Fail("the JSON does not parse:\n" + document);
-  if (!HasMembers(json,
-                  {"format", "program", "processor", "system", "beyond", "clock", "controls",
-                   "report"},
-                  [](const Json&) { return true; })) {
+  if (!HasMembers(
+          json,
+          {"format", "program", "processor", "system", "beyond", "clock", "controls", "report"},
+          [](const Json&) { return true; })) {
     Fail("the JSON's members are not format 3's, in its order:\n" + document);
   }
   CheckFacts(json, report, document);
