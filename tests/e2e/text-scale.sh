@@ -2,9 +2,9 @@
 # The real program with a larger text setting on a private 1024 x 768 X
 # server, set each way a user sets it (GDK_DPI_SCALE, Xft.dpi in the X
 # resources, the desktop's XSETTINGS Xft/DPI, where a desktop's text scaling
-# factor goes): the whole main window grows with the text, its size and its
-# heading's text by the same factor; where that would not fit the screen, by
-# as much as fits. docs/quarzel-main-window-150.png is the window at 150 %.
+# factor goes): both windows grow with the text, the main window's size and
+# its heading's text by the same factor; a window that would not fit the
+# screen so, by as much as fits. docs/quarzel-main-window-150.png is the window at 150 %.
 # Usage: text-scale.sh <the built quarzel program>
 # Screenshots go to $QUARZEL_ARTIFACTS, or ./artifacts of the current folder.
 set -euo pipefail
@@ -30,16 +30,29 @@ desktop_dpi() {
   within 10 grep -q "Took ownership" "$work/xsettings.log" || fail "xsettingsd did not start"
 }
 
-# case | how the text is made larger | the factor the window grows by
+# case | how the text is made larger | the factor the splash grows by | the main window's
 cases=(
-  "as designed              | -                   | 1"
-  "GDK_DPI_SCALE=1.5        | GDK_DPI_SCALE=1.5   | 1.5"
-  "Xft.dpi: 144             | xrdb 144            | 1.5"
-  "the desktop's Xft/DPI    | desktop 147456      | 1.5"
-  "GDK_DPI_SCALE=1.25       | GDK_DPI_SCALE=1.25  | 1.25"
-  "GDK_DPI_SCALE=2, too big | GDK_DPI_SCALE=2     | 768/479" # as high as the screen
+  "as designed              | -                   | 1    | 1"
+  "GDK_DPI_SCALE=1.5        | GDK_DPI_SCALE=1.5   | 1.5  | 1.5"
+  "Xft.dpi: 144             | xrdb 144            | 1.5  | 1.5"
+  "the desktop's Xft/DPI    | desktop 147456      | 1.5  | 1.5"
+  "GDK_DPI_SCALE=1.25       | GDK_DPI_SCALE=1.25  | 1.25 | 1.25"
+  "GDK_DPI_SCALE=2          | GDK_DPI_SCALE=2     | 2    | 768/479" # as high as the screen
 )
 trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
+# Checks that window $1, mapped as $2 (a map event), is $3 x $4 times $5,
+# give or take 2 pixels, and within the screen.
+check_size() {
+  local width height factor
+  factor=$(awk "BEGIN { print $5 }")
+  width=$(field "$2" width) height=$(field "$2" height)
+  { about "$width" "$(awk -v s="$factor" -v d="$3" 'BEGIN { print d * s }')" 2 &&
+    about "$height" "$(awk -v s="$factor" -v d="$4" 'BEGIN { print d * s }')" 2; } ||
+    fail "$name: $1 is $width x $height, not $3 x $4 times $5: $2"
+  (($(field "$2" x) >= 0 && $(field "$2" y) >= 0 &&
+    $(field "$2" x) + width <= 1024 && $(field "$2" y) + height <= 768)) ||
+    fail "$name: $1 is not within the screen: $2"
+}
 field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<"$1"; }
 # Whether $1 is within $3 of $2 (numbers with decimals).
 about() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(a - b <= d && b - a <= d) }'; }
@@ -52,8 +65,9 @@ heading() {
 }
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r name how scale <<<"$row"
-  name=$(trim "$name") how=$(trim "$how") scale=$(awk "BEGIN { print $(trim "$scale") }")
+  IFS='|' read -r name how splash_scale scale <<<"$row"
+  name=$(trim "$name") how=$(trim "$how") splash_scale=$(trim "$splash_scale")
+  scale=$(awk "BEGIN { print $(trim "$scale") }")
   settings=(XDG_CONFIG_HOME="$work/config")
   desktop=
   case $how in
@@ -71,12 +85,8 @@ for row in "${cases[@]}"; do
   pids+=("$program")
   within 120 has_mapped Quarzel || fail "$name: no main window: $(cat "$work/output")"
   main=$(last_map Quarzel)
-  width=$(field "$main" width) height=$(field "$main" height)
-  { about "$width" "$(awk -v s="$scale" 'BEGIN { print 294 * s }')" 2 &&
-    about "$height" "$(awk -v s="$scale" 'BEGIN { print 479 * s }')" 2; } ||
-    fail "$name: the main window is ${width} x $height, not 294 x 479 times $scale: $main"
-  (($(field "$main" x) + width <= 1024 && $(field "$main" y) + height <= 768)) ||
-    fail "$name: the main window is not within the screen: $main"
+  check_size "the main window" "$main" 294 479 "$scale"
+  check_size "the splash window" "$(last_map "Wait calculating cpu speed")" 297 237 "$splash_scale"
 
   shot=$artifacts/text-scale-$(tr -cs "A-Za-z0-9\n" - <<<"$name").png
   painted() { [[ $(commonest_colour "$shot") == "#C0C0C0" && -n $(heading "$scale") ]]; }

@@ -73,11 +73,14 @@ std::string ColourDefinitions() {
   return definitions;
 }
 
+// A style sheet above any theme's, for as long as the program runs (the
+// screen keeps it).
 GtkCssProvider* AddProvider(const std::string& style) {
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, style.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
   return provider;
 }
 
@@ -137,7 +140,8 @@ void InstallStyle() {
 PangoFontDescription* SansSerif(double pixels, bool bold) {
   // The forms were laid out for a narrow sans serif: Helvetica's metrics
   // where the system has them, the default sans serif otherwise. The size is
-  // in pixels of the forms' design, which the display scales.
+  // in the forms' pixels (their design times their scale), which the display
+  // scales further where it has a scale of its own (GDK_SCALE).
   PangoFontDescription* description = pango_font_description_from_string("Helvetica, sans-serif");
   pango_font_description_set_absolute_size(description, std::round(pixels * PANGO_SCALE));
   pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
