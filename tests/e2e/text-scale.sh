@@ -71,6 +71,8 @@ for row in "${cases[@]}"; do
   settings=(XDG_CONFIG_HOME="$work/config")
   desktop=
   case $how in
+    # The resources stay on the server while a client is connected (the
+    # probe is): Xvfb resets when its last client leaves.
     xrdb*) echo "Xft.dpi: ${how#xrdb }" | xrdb -nocpp -merge - ;;
     desktop*) desktop_dpi "${how#desktop }" ;;
     -) ;;
