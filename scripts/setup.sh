@@ -17,6 +17,9 @@ packages=(
   weston                                 # a headless Wayland compositor for the Wayland test
   libgtest-dev googletest                # unit tests (sources too, for the cross builds)
   xvfb xdotool x11-utils imagemagick     # a virtual display, driving it, screenshots
+  x11-xserver-utils xsettingsd           # a larger text and a high-contrast theme set as a desktop
+                                         # sets them: X resources (xrdb) and XSETTINGS
+  libglib2.0-bin                         # gresource: the colours of GTK's high-contrast themes
   libmagickcore-6.q16-6-extra            # ImageMagick's SVG reader: the icons are made from SVG
   openbox                                # a window manager, for what focus does under one
   orca speech-dispatcher zenity          # a real screen reader, its speech server, and another

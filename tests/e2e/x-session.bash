@@ -22,6 +22,13 @@
 #                                 while $since is unset); window_of gives its id
 #   client_origin WINDOW          sets $left and $top, the client area's corner
 #   click X Y                     clicks the 43 x 33 button at X,Y in it
+#   shoot WINDOW FILE CHECK...    a screenshot of WINDOW in FILE, taken again
+#                                 until the command CHECK... succeeds (10 s)
+#   commonest_colour FILE         its most frequent colour, as #RRGGBB
+#   pixels_over FILE X Y W H COLOUR BACKGROUND COVERAGE
+#                                 how many pixels of the region are COLOUR
+#                                 (#RRGGBB) drawn smoothed over BACKGROUND,
+#                                 covering COVERAGE (0 to 1) or more of them
 # A script may define fail_details to say more when it fails, end_others to
 # end what it started that is not its child (before the wait for the rest),
 # and set poll_every to change how often within() tries again (0.05 s).
@@ -118,3 +125,41 @@ client_origin() {
 
 # The middle of the button, which the pointer must reach before it clicks.
 click() { xdotool mousemove --sync $((left + $1 + 21)) $((top + $2 + 16)) click 1; }
+
+shoot() {
+  local window=$1 file=$2
+  shift 2
+  shot_taken() { import -window "$window" "$file" 2>/dev/null && "$@"; }
+  within 10 shot_taken "$@"
+}
+
+commonest_colour() {
+  convert "$1" -depth 8 -format %c histogram:info:- | sort -rn | head -n1 |
+    grep -oE '#[0-9A-Fa-f]{6}' | head -n1 | tr a-f A-F
+}
+
+# Counts the pixels of a region (x, y, w, h) that are colour $6 (#RRGGBB)
+# over the background $7 at a coverage of $8 or more (0 to 1): text and lines
+# are drawn smoothed.
+pixels_over() {
+  local file=$1 x=$2 y=$3 w=$4 h=$5 colour=${6#\#} background=${7#\#} least=$8
+  # Lines of "x,y: (r,g,b) ...": the channels in decimal.
+  convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
+    awk -v colour="$colour" -v background="$background" -v least="$least" '
+    function digit(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function channel(hex, i) { return digit(substr(hex, 2 * i - 1, 1)) * 16 + digit(substr(hex, 2 * i, 1)) }
+    NR > 1 {
+      gsub(/[()]/, "", $2)
+      split($2, pixel, ",")
+      low = 1; high = 0
+      for (i = 1; i <= 3; i++) {
+        from = channel(background, i); to = channel(colour, i)
+        if (to - from < 48 && from - to < 48) continue # this channel cannot tell
+        coverage = (pixel[i] - from) / (to - from)
+        if (coverage < low) low = coverage
+        if (coverage > high) high = coverage
+      }
+      count += low >= least && high - low <= 0.15
+    }
+    END { print count + 0 }'
+}

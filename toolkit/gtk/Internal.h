@@ -12,18 +12,45 @@
 
 namespace quarzel::gtk {
 
-// The forms' designed colours (0xRRGGBB), written here alone: the style sheet
-// names them (@quarzel_face, ...) and the panels draw with them.
-struct DesignedColour {
+// The forms' colours, written here alone: the style sheet names them
+// (@quarzel_face, ...) and the panels draw with them, as their style context
+// resolves those names. The designed colours (0xRRGGBB), or under a
+// high-contrast theme the theme's colour of that role.
+struct FormColour {
   const char* name;
-  uint32_t rgb;
+  uint32_t designed;
+  const char* highContrast;  // the theme's name for it
 };
-inline constexpr DesignedColour kFace{"quarzel_face", 0xC0C0C0};      // clBtnFace
-inline constexpr DesignedColour kShadow{"quarzel_shadow", 0x808080};  // bevels, greyed text
-inline constexpr DesignedColour kDarkShadow{"quarzel_dark_shadow", 0x404040};  // buttons' edge
-inline constexpr DesignedColour kLight{"quarzel_light", 0xFFFFFF};             // bevels, clWhite
-inline constexpr DesignedColour kText{"quarzel_text", 0x000000};
-inline constexpr DesignedColour kDesignedColours[] = {kFace, kShadow, kDarkShadow, kLight, kText};
+// clang-format off
+inline constexpr FormColour kFormColours[] = {
+  {"quarzel_face",        0xC0C0C0, "theme_bg_color"},        // clBtnFace: forms, panels, buttons
+  {"quarzel_text",        0x000000, "theme_fg_color"},        // text, focus
+  {"quarzel_disabled",    0x808080, "insensitive_fg_color"},  // greyed text
+  {"quarzel_shadow",      0x808080, "borders"},               // bevels' dark side
+  {"quarzel_dark_shadow", 0x404040, "theme_fg_color"},        // buttons' outer edge
+  {"quarzel_light",       0xFFFFFF, "borders"},               // bevels' light side
+  {"quarzel_white",       0xFFFFFF, "theme_base_color"},      // clWhite forms
+};
+// clang-format on
+
+// Whether the desktop's theme is one of GTK's high-contrast themes
+// (HighContrast, HighContrastInverse), named by GTK_THEME or the settings.
+bool HighContrastTheme();
+
+// How much larger than designed the desktop asks text to be (its text
+// scaling factor, Xft.dpi, GDK_DPI_SCALE: the screen's resolution over 96
+// dpi); never less than 1.
+double TextScale();
+
+// A form's sizes on screen: its design scaled by `factor`, lines `line`
+// pixels wide. Edges are scaled, not lengths, so that what touches in the
+// design touches on screen.
+struct Scale {
+  double factor = 1;
+  int line = 1;
+  static Scale Of(double factor);
+  int operator()(int designed) const;
+};
 
 Renderer& FormRenderer();
 
@@ -57,10 +84,11 @@ void OnWindowThread(const std::function<void()>& work);
 // theme cannot move or resize what the forms lay out.
 void InstallStyle();
 
-// The Pango font of a toolkit font: the forms' sans serif at its pixel size.
-PangoFontDescription* FontDescription(const TFont& font);
+// The Pango font of a toolkit font: the forms' sans serif at its pixel size,
+// times `factor`.
+PangoFontDescription* FontDescription(const TFont& font, double factor);
 // The forms' sans serif at `pixels` pixels, bold or not.
-PangoFontDescription* SansSerif(int pixels, bool bold);
+PangoFontDescription* SansSerif(double pixels, bool bold);
 
 // The monitor the windows open on: the primary one, else the first; null
 // when the display has none.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -35,16 +36,22 @@ constexpr guint kPaintTickMilliseconds = 20;
 // How long after a form with facts first becomes active they are told.
 constexpr guint kFactsAfterOpening = 500;  // milliseconds
 
-void SetSource(cairo_t* cr, const DesignedColour& colour) {
-  cairo_set_source_rgb(cr, (colour.rgb >> 16 & 255) / 255.0, (colour.rgb >> 8 & 255) / 255.0,
-                       (colour.rgb & 255) / 255.0);
+// Draws with one of the forms' colours (kFormColours), as the style sheet
+// defines it.
+void SetSource(cairo_t* cr, GtkWidget* widget, const char* colour) {
+  GdkRGBA rgba{0, 0, 0, 1};
+  gtk_style_context_lookup_color(gtk_widget_get_style_context(widget), colour, &rgba);
+  gdk_cairo_set_source_rgba(cr, &rgba);
 }
+
+// The scale of the form a control is on (FormScale of its window).
+Scale ScaleOf(TControl& control);
 
 // Where a control sits in its parent's widget: its own position, with a
 // panel's children placed in the panel itself.
 struct Place {
   int x, y, width, height;
-  int shiftX = 0, shiftY = 0;  // how far the content starts before the widget
+  int shiftX = 0, shiftY = 0;  // how far the content starts before the widget, as designed
 };
 
 // A picture or panel shows only what lies within its parent, as any child
@@ -64,16 +71,34 @@ Place Clipped(const TControl& control) {
   return place;
 }
 
-void SetFont(GtkLabel* label, const TFont& font) {
+// The same on screen, at the form's scale.
+Place OnScreen(const TControl& control, const Scale& scale) {
+  const Place place = Clipped(control);
+  return {scale(place.x),
+          scale(place.y),
+          scale(place.x + place.width) - scale(place.x),
+          scale(place.y + place.height) - scale(place.y),
+          place.shiftX,
+          place.shiftY};
+}
+
+// A label's or button's designed size, at the form's scale.
+void SetSize(GtkWidget* widget, const TControl& control, const Scale& scale) {
+  gtk_widget_set_size_request(widget,
+                              scale(control.Left() + control.Width()) - scale(control.Left()),
+                              scale(control.Top() + control.Height()) - scale(control.Top()));
+}
+
+void SetFont(GtkLabel* label, const TFont& font, const Scale& scale) {
   PangoAttrList* attributes = pango_attr_list_new();
-  PangoFontDescription* description = FontDescription(font);
+  PangoFontDescription* description = FontDescription(font, scale.factor);
   pango_attr_list_insert(attributes, pango_attr_font_desc_new(description));
   pango_font_description_free(description);
   gtk_label_set_attributes(label, attributes);
   pango_attr_list_unref(attributes);
 }
 
-void FollowLabel(GtkLabel* widget, const TLabel& label) {
+void FollowLabel(GtkLabel* widget, const TLabel& label, const Scale& scale) {
   gtk_label_set_text(widget, label.Caption().c_str());
   const float side = label.Alignment() == TAlignment::taRightJustify ? 1.0f
                      : label.Alignment() == TAlignment::taCenter     ? 0.5f
@@ -82,48 +107,54 @@ void FollowLabel(GtkLabel* widget, const TLabel& label) {
   gtk_label_set_justify(widget, label.Alignment() == TAlignment::taRightJustify ? GTK_JUSTIFY_RIGHT
                                 : label.Alignment() == TAlignment::taCenter     ? GTK_JUSTIFY_CENTER
                                                                                 : GTK_JUSTIFY_LEFT);
-  SetFont(widget, label.Font());
+  SetFont(widget, label.Font(), scale);
 }
 
-void DrawBevel(cairo_t* cr, double x, double y, double w, double h, TBevelCut cut) {
+void DrawBevel(GtkWidget* widget, cairo_t* cr, int line, double x, double y, double w, double h,
+               TBevelCut cut) {
   if (cut == TBevelCut::bvNone) return;
-  // Lines of one pixel, on the pixels' middles.
-  cairo_set_line_width(cr, 1);
-  const DesignedColour& first = cut == TBevelCut::bvLowered ? kShadow : kLight;
-  const DesignedColour& second = cut == TBevelCut::bvLowered ? kLight : kShadow;
-  SetSource(cr, first);
-  cairo_move_to(cr, x + 0.5, y + h - 0.5);
-  cairo_line_to(cr, x + 0.5, y + 0.5);
-  cairo_line_to(cr, x + w - 0.5, y + 0.5);
+  // Lines of whole pixels, centred on the pixels they cover.
+  cairo_set_line_width(cr, line);
+  const double in = line / 2.0;
+  const char* first = cut == TBevelCut::bvLowered ? "quarzel_shadow" : "quarzel_light";
+  const char* second = cut == TBevelCut::bvLowered ? "quarzel_light" : "quarzel_shadow";
+  SetSource(cr, widget, first);
+  cairo_move_to(cr, x + in, y + h - in);
+  cairo_line_to(cr, x + in, y + in);
+  cairo_line_to(cr, x + w - in, y + in);
   cairo_stroke(cr);
-  SetSource(cr, second);
-  cairo_move_to(cr, x + w - 0.5, y + 0.5);
-  cairo_line_to(cr, x + w - 0.5, y + h - 0.5);
-  cairo_line_to(cr, x + 0.5, y + h - 0.5);
+  SetSource(cr, widget, second);
+  cairo_move_to(cr, x + w - in, y + in);
+  cairo_line_to(cr, x + w - in, y + h - in);
+  cairo_line_to(cr, x + in, y + h - in);
   cairo_stroke(cr);
 }
 
 // A panel: its face, its bevels and its caption centred inside them; its
 // children are drawn after it by the container.
 gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer data) {
-  const auto& panel = *static_cast<const TPanel*>(data);
+  auto& panel = *static_cast<TPanel*>(data);
+  const Scale scale = ScaleOf(panel);
+  const int line = scale.line;
   const int w = gtk_widget_get_allocated_width(widget);
   const int h = gtk_widget_get_allocated_height(widget);
   cairo_save(cr);
-  SetSource(cr, kFace);
+  SetSource(cr, widget, "quarzel_face");
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_fill(cr);
-  DrawBevel(cr, 0, 0, w, h, panel.BevelOuter());
-  DrawBevel(cr, 1, 1, w - 2, h - 2, panel.BevelInner());
+  DrawBevel(widget, cr, line, 0, 0, w, h, panel.BevelOuter());
+  DrawBevel(widget, cr, line, line, line, w - 2 * line, h - 2 * line, panel.BevelInner());
   // A value the arrow keys moved to shows it, as a focused button does.
+  const int inside = 2 * line;  // within both bevels
   if (gtk_widget_has_visible_focus(widget)) {
-    gtk_render_focus(gtk_widget_get_style_context(widget), cr, 2, 2, w - 4, h - 4);
+    gtk_render_focus(gtk_widget_get_style_context(widget), cr, inside, inside, w - 2 * inside,
+                     h - 2 * inside);
   }
-  if (!panel.Caption().empty() && w > 4 && h > 4) {
-    cairo_rectangle(cr, 2, 2, w - 4, h - 4);
+  if (!panel.Caption().empty() && w > 2 * inside && h > 2 * inside) {
+    cairo_rectangle(cr, inside, inside, w - 2 * inside, h - 2 * inside);
     cairo_clip(cr);
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, panel.Caption().c_str());
-    PangoFontDescription* font = FontDescription(panel.Font());
+    PangoFontDescription* font = FontDescription(panel.Font(), scale.factor);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     int tw = 0, th = 0;
@@ -141,10 +172,11 @@ gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer data) {
 }
 
 // A picture at its top-left corner, clipped to its bounds; where the display
-// scales the window, scaled smoothly with it.
+// or the form's scale enlarges the window, scaled smoothly with it.
 struct Picture {
   cairo_surface_t* surface = nullptr;
   Place place;
+  double factor = 1;  // the form's scale
 };
 
 cairo_surface_t* PictureSurface(const TBitmap& bitmap) {
@@ -176,6 +208,7 @@ cairo_surface_t* PictureSurface(const TBitmap& bitmap) {
 gboolean DrawPicture(GtkWidget*, cairo_t* cr, gpointer data) {
   const auto& picture = *static_cast<const Picture*>(data);
   if (!picture.surface) return FALSE;
+  cairo_scale(cr, picture.factor, picture.factor);
   cairo_set_source_surface(cr, picture.surface, -picture.place.shiftX, -picture.place.shiftY);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);
@@ -400,15 +433,21 @@ class GtkRenderer : public Renderer {
       measurer_ = gtk_label_new(nullptr);
       g_object_ref_sink(measurer_);
     }
+    // Measured as the larger text that the desktop's text scale shows, and
+    // told in the forms' design, so that the text fits the control scaled
+    // with it.
+    const double factor = TextScale();
     PangoLayout* layout = gtk_widget_create_pango_layout(measurer_, text.c_str());
-    PangoFontDescription* description = FontDescription(font);
+    PangoFontDescription* description = FontDescription(font, factor);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     g_object_unref(layout);
+    const TSize size{static_cast<int>(std::ceil(w / factor)),
+                     static_cast<int>(std::ceil(h / factor))};
     const std::lock_guard lock(shared_);
-    return measured_[std::make_tuple(font.Name, font.Size, font.Bold, text)] = {w, h};
+    return measured_[std::make_tuple(font.Name, font.Size, font.Bold, text)] = size;
   }
 
   // What any thread may ask without going to the windows' thread: a text's
@@ -468,6 +507,11 @@ class GtkRenderer : public Renderer {
     return shown_.empty() ? nullptr : GTK_WINDOW(shown_.back());
   }
 
+  Scale FormScale(TForm* form) const {
+    auto found = windows_.find(form);
+    return found == windows_.end() ? Scale{} : found->second.scale;
+  }
+
   bool StayOnTopShown() const {
     for (const auto& [form, window] : windows_) {
       if (form->FormStyle() == TFormStyle::fsStayOnTop && gtk_widget_get_visible(window.widget)) {
@@ -480,6 +524,7 @@ class GtkRenderer : public Renderer {
  private:
   struct Window {
     GtkWidget* widget = nullptr;
+    Scale scale;  // how much larger than designed it is shown
     bool drawn = false;
     GtkWidget* notice = nullptr;  // what Announce tells screen readers through
     bool opened = false;          // whether the window has been active yet
@@ -496,6 +541,7 @@ class GtkRenderer : public Renderer {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     Window& window = windows_[&form];
     window.widget = widget;
+    window.scale = FitScale(form, gtk_widget_get_display(widget));
     {
       const std::lock_guard lock(shared_);
       realised_.insert(&form);
@@ -507,7 +553,7 @@ class GtkRenderer : public Renderer {
     gtk_style_context_add_class(style, "quarzel-form");
     if (form.Color() == TColor::clWhite) gtk_style_context_add_class(style, "quarzel-white");
     Fill(form, window);
-    Position(form, gtkWindow);
+    Position(form, gtkWindow, window.scale);
     Decorate(form, gtkWindow);
     Connect(form, window);
     return window;
@@ -517,7 +563,7 @@ class GtkRenderer : public Renderer {
   // facts focusable, and the notice that Announce shows.
   void Fill(TForm& form, Window& window) {
     GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, form.Width(), form.Height());
+    gtk_widget_set_size_request(fixed, window.scale(form.Width()), window.scale(form.Height()));
     gtk_container_add(GTK_CONTAINER(window.widget), fixed);
     AddChildren(form, form, fixed);
     Relate(form);
@@ -533,17 +579,37 @@ class GtkRenderer : public Renderer {
     gtk_widget_show_all(fixed);
   }
 
-  // Where the window opens: its designed place, or the middle of the screen.
-  static void Position(const TForm& form, GtkWindow* gtkWindow) {
-    int x = form.Left(), y = form.Top();
-    if (form.Position() == TPosition::poScreenCenter) {
-      GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtkWindow));
-      if (GdkMonitor* monitor = WindowsMonitor(display)) {
-        GdkRectangle area;
-        gdk_monitor_get_geometry(monitor, &area);
-        x = area.x + (area.width - form.Width()) / 2;
-        y = area.y + (area.height - form.Height()) / 2;
-      }
+  // How much larger than designed a form is shown: as much as the desktop's
+  // text is (see TextScale), or as much as still fits the work area of the
+  // screen where that would not; never smaller than designed.
+  static Scale FitScale(const TForm& form, GdkDisplay* display) {
+    double factor = TextScale();
+    GdkMonitor* monitor = WindowsMonitor(display);
+    if (factor > 1 && monitor && form.Width() > 0 && form.Height() > 0) {
+      GdkRectangle work;
+      gdk_monitor_get_workarea(monitor, &work);
+      factor = std::min({factor, static_cast<double>(work.width) / form.Width(),
+                         static_cast<double>(work.height) / form.Height()});
+    }
+    return Scale::Of(std::max(1.0, factor));
+  }
+
+  // Where the window opens: its designed place, or the middle of the screen;
+  // a form shown larger than designed, within the work area.
+  static void Position(const TForm& form, GtkWindow* gtkWindow, const Scale& scale) {
+    int x = scale(form.Left()), y = scale(form.Top());
+    const int width = scale(form.Width()), height = scale(form.Height());
+    GdkMonitor* monitor = WindowsMonitor(gtk_widget_get_display(GTK_WIDGET(gtkWindow)));
+    if (form.Position() == TPosition::poScreenCenter && monitor) {
+      GdkRectangle area;
+      gdk_monitor_get_geometry(monitor, &area);
+      x = area.x + (area.width - width) / 2;
+      y = area.y + (area.height - height) / 2;
+    } else if (scale.factor > 1 && monitor) {
+      GdkRectangle work;
+      gdk_monitor_get_workarea(monitor, &work);
+      x = std::max(work.x, std::min(x, work.x + work.width - width));
+      y = std::max(work.y, std::min(y, work.y + work.height - height));
     }
     // Where the display lets a program place its windows (X11); on Wayland
     // the compositor places them.
@@ -623,7 +689,7 @@ class GtkRenderer : public Renderer {
       // Tools that read the tree find each control by its name.
       atk_object_set_accessible_id(gtk_widget_get_accessible(entry.widget),
                                    control->Name().c_str());
-      const Place place = Clipped(*control);
+      const Place place = OnScreen(*control, windows_.at(&form).scale);
       gtk_fixed_put(GTK_FIXED(fixed), entry.widget, place.x, place.y);
       Follow(*control, widgets_[control]);
     }
@@ -646,7 +712,9 @@ class GtkRenderer : public Renderer {
     }
     if (auto* image = dynamic_cast<TImage*>(&control)) {
       GtkWidget* widget = gtk_drawing_area_new();
-      auto* picture = new Picture{PictureSurface(image->Picture()), Clipped(*image)};
+      const Scale& scale = windows_.at(&form).scale;
+      auto* picture =
+          new Picture{PictureSurface(image->Picture()), OnScreen(*image, scale), scale.factor};
       g_signal_connect_data(widget, "draw", G_CALLBACK(DrawPicture), picture, FreePicture,
                             GConnectFlags(0));
       SetRole(widget, ATK_ROLE_FILLER, nullptr);
@@ -670,18 +738,19 @@ class GtkRenderer : public Renderer {
   // enabled state.
   void Follow(TControl& control, Entry& entry) {
     GtkWidget* widget = entry.widget;
-    const Place place = Clipped(control);
+    const Scale& scale = windows_.at(entry.form).scale;
+    const Place place = OnScreen(control, scale);
     if (GtkWidget* parent = gtk_widget_get_parent(widget); parent && GTK_IS_FIXED(parent)) {
       gtk_fixed_move(GTK_FIXED(parent), widget, place.x, place.y);
     }
     gtk_widget_set_sensitive(widget, control.Enabled());
     if (auto* label = dynamic_cast<TLabel*>(&control)) {
-      FollowLabel(GTK_LABEL(widget), *label);
-      gtk_widget_set_size_request(widget, control.Width(), control.Height());
+      FollowLabel(GTK_LABEL(widget), *label, scale);
+      SetSize(widget, control, scale);
     } else if (dynamic_cast<TButton*>(&control)) {
       gtk_button_set_label(GTK_BUTTON(widget), control.Caption().c_str());
-      SetFont(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))), control.Font());
-      gtk_widget_set_size_request(widget, control.Width(), control.Height());
+      SetFont(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))), control.Font(), scale);
+      SetSize(widget, control, scale);
     } else {
       if (entry.picture) entry.picture->place = place;
       gtk_widget_set_size_request(widget, place.width, place.height);
@@ -722,6 +791,8 @@ GtkRenderer& TheRenderer() {
   static GtkRenderer renderer;
   return renderer;
 }
+
+Scale ScaleOf(TControl& control) { return TheRenderer().FormScale(control.ParentForm()); }
 
 // The renderer as the forms see it: a call from the work of RunResponsive,
 // which runs on a thread of its own, is done on the windows' thread.

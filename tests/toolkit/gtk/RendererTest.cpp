@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,64 @@ TEST_F(RendererTest, ADesktopsDarkPreferenceIsTurnedOff) {
                "gtk-cursor-blink-time", &blink, nullptr);
   ASSERT_EQ(blink, 1234) << "the desktop's settings were not read";
   EXPECT_FALSE(dark);
+}
+
+// The colour (0xRRGGBB) the screen shows at x, y of the form.
+unsigned long RendererTestPixel(Display* x, const TForm& form, int left, int top) {
+  XImage* image = XGetImage(x, DefaultRootWindow(x), form.Left() + left, form.Top() + top, 1, 1,
+                            AllPlanes, ZPixmap);
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+// A colour the theme names, as 0xRRGGBB.
+unsigned long ThemeColour(const char* name) {
+  GtkWidget* widget = gtk_label_new(nullptr);
+  g_object_ref_sink(widget);
+  GdkRGBA rgba{};
+  EXPECT_TRUE(gtk_style_context_lookup_color(gtk_widget_get_style_context(widget), name, &rgba))
+      << name;
+  g_object_unref(widget);
+  const auto byte = [](double part) { return static_cast<unsigned long>(std::lround(part * 255)); };
+  return byte(rgba.red) << 16 | byte(rgba.green) << 8 | byte(rgba.blue);
+}
+
+// A desktop turning a high-contrast theme on gives the forms its colours (the
+// form's face and a bevel); turning it off, the designed ones again.
+TEST_F(RendererTest, AHighContrastThemeChosenByTheDesktopGivesTheFormsItsColours) {
+  for (const char* theme : {"HighContrast", "HighContrastInverse"}) {
+    if (!g_resources_get_info(("/org/gtk/libgtk/theme/" + std::string(theme) + "/gtk.css").c_str(),
+                              G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr)) {
+      GTEST_SKIP() << "GTK has no theme " << theme;
+    }
+  }
+  GtkSettings* settings = gtk_settings_get_default();
+  gchar* before = nullptr;
+  g_object_get(settings, "gtk-theme-name", &before, nullptr);
+  struct Case {
+    const char* theme;
+    unsigned long face, bevel;  // 0: the theme's own
+  };
+  const Case cases[] = {
+      {"HighContrast", 0, 0},
+      {"HighContrastInverse", 0, 0},
+      {before, 0xC0C0C0, 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.theme);
+    g_object_set(settings, "gtk-theme-name", c.theme, nullptr);
+    form.Update();
+    const unsigned long face = c.face ? c.face : ThemeColour("theme_bg_color");
+    const unsigned long bevel = c.bevel ? c.bevel : ThemeColour("borders");
+    EXPECT_EQ(RendererTestPixel(x_, form, 115, 5), face) << "the form's face";
+    EXPECT_EQ(RendererTestPixel(x_, form, panel->Left() + 50, panel->Top() + 10), face)
+        << "the panel's face";
+    EXPECT_EQ(RendererTestPixel(x_, form, panel->Left() + 50, panel->Top() + panel->Height() - 1),
+              bevel)
+        << "the panel's lower bevel";
+  }
+  g_free(before);
 }
 
 TEST_F(RendererTest, ACaptionSetAfterShowingAppearsAndAShorterOneLeavesNoTrace) {
