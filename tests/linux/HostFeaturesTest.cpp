@@ -45,12 +45,15 @@ constexpr KernelDoing kKernelDoings[] = {
     {"constant_tsc", true, "Linux sets it by model on Intel processors and under some hypervisors"},
     {"nonstop_tsc", true, "Linux sets it by model on Intel processors and under some hypervisors"},
     // cleared though the bit is set
-    {"fsgsbase", false, "Linux clears it where it does not let programs use it (nofsgsbase, "
-                        "a kernel run as a paravirtual guest)"},
-    {"smep", false, "Linux clears it where it does not run with SMEP (nosmep, a kernel run as a "
-                    "paravirtual guest)"},
-    {"smap", false, "Linux clears it where it does not run with SMAP (nosmap, a kernel run as a "
-                    "paravirtual guest)"},
+    {"fsgsbase", false,
+     "Linux clears it where it does not let programs use it (nofsgsbase, "
+     "a kernel run as a paravirtual guest)"},
+    {"smep", false,
+     "Linux clears it where it does not run with SMEP (nosmep, a kernel run as a "
+     "paravirtual guest)"},
+    {"smap", false,
+     "Linux clears it where it does not run with SMAP (nosmap, a kernel run as a "
+     "paravirtual guest)"},
     {"mtrr", false, "Linux clears it where the MTRRs are disabled or not there"},
     {"x2apic", false, "Linux clears it where it does not use the x2APIC (nox2apic)"},
     {"tsc_deadline_timer", false, "Linux clears it on microcode with the deadline erratum"},
@@ -127,7 +130,8 @@ std::map<uint32_t, std::set<std::string>> CpuinfoFlags(const std::string& cpuinf
   while (std::getline(lines, line)) {
     const size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
-    const std::string key = line.substr(0, line.find_first_of("\t ")), value = line.substr(colon + 1);
+    const std::string key = line.substr(0, line.find_first_of("\t ")),
+                      value = line.substr(colon + 1);
     if (key == "processor") {
       processor = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (key == "flags") {
@@ -143,8 +147,8 @@ std::string Bits(const std::vector<const FeatureRow*>& rows) {
   std::ostringstream text;
   for (const FeatureRow* row : rows) {
     text << (row == rows.front() ? "" : " or ") << "leaf " << std::hex << std::uppercase
-         << row->leaf << '.' << row->subleaf << ' ' << RegisterName(row->reg) << " bit "
-         << std::dec << +row->bit;
+         << row->leaf << '.' << row->subleaf << ' ' << RegisterName(row->reg) << " bit " << std::dec
+         << +row->bit;
   }
   return text.str();
 }
@@ -189,10 +193,9 @@ TEST(HostFeatures, NamesAreTheKernelsWhereTheKernelIsAnsweredAlike) {
         continue;
       }
       if (given == listed.contains(name)) continue;
-      const std::string difference =
-          cpu + name + " (" + Bits(rows) + "): " +
-          (given ? "set in both answers, not in /proc/cpuinfo"
-                 : "in /proc/cpuinfo, set in neither answer");
+      const std::string difference = cpu + name + " (" + Bits(rows) + "): " +
+                                     (given ? "set in both answers, not in /proc/cpuinfo"
+                                            : "in /proc/cpuinfo, set in neither answer");
       if (const KernelDoing* doing = KernelDoingFor(name, !given)) {
         explained << "\n  " << difference << ": " << doing->why;
       } else {
@@ -200,9 +203,9 @@ TEST(HostFeatures, NamesAreTheKernelsWhereTheKernelIsAnsweredAlike) {
       }
     }
   }
-  const std::string context = "\nExplained by the kernel's own doing:" + explained.str() +
-                              "\nNot compared, answered otherwise to the kernel:" +
-                              uncompared.str();
+  const std::string context =
+      "\nExplained by the kernel's own doing:" + explained.str() +
+      "\nNot compared, answered otherwise to the kernel:" + uncompared.str();
   EXPECT_TRUE(differences.str().empty())
       << "The program's names differ from /proc/cpuinfo where the program and the kernel are "
          "answered alike (a wrong bit or name in the feature table, or a doing of the kernel's "
