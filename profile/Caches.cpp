@@ -212,7 +212,11 @@ std::vector<CacheLevel> Leaf2Caches(const ProcessorAnswers& processor) {
 
 // The L2 and L3 associativity field (APM vol. 3, Fn8000_0006, "L2/L3 cache
 // and TLB associativity field encoding"); codes not listed (0: no cache;
-// 7: reserved; 9: described by 8000001Dh) describe no cache here.
+// 7: reserved; 9: described by 8000001Dh) describe no cache here. Code 9
+// cannot stand for an L3 of unknown ways either: where it is given (family
+// 17h on), the L3 size beside it is the package's total, not one cache's (the
+// Ryzen 9 3900X states 64 MB for its four L3 caches of 16 MB), and how many
+// caches share it is told by 8000001Dh alone.
 struct AssociativityRow {
   uint32_t code;
   std::optional<uint32_t> ways;  // nullopt: fully associative

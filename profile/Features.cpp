@@ -179,6 +179,11 @@ bool DefinesCentaurLeaves(const ProcessorAnswers& processor) {
 
 std::span<const FeatureRow> FeatureTable() { return kFeatures; }
 
+const char* RegisterName(CpuidRegister reg) {
+  static const char* const kNames[] = {"EAX", "EBX", "ECX", "EDX"};
+  return kNames[static_cast<int>(reg)];
+}
+
 bool Reports(const ProcessorAnswers& processor, const FeatureRow& row) {
   if (!Answers(processor, row.leaf)) return false;
   if ((row.leaf & 0xFFFF0000u) == 0xC0000000u && !DefinesCentaurLeaves(processor)) return false;

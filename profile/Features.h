@@ -21,6 +21,9 @@ struct FeatureRow {
   uint8_t bit;
 };
 
+// "EAX", "EBX", "ECX" or "EDX".
+const char* RegisterName(CpuidRegister reg);
+
 // Which bits are named, and which are not:
 // - a bit is named when Linux shows a name for it in /proc/cpuinfo, read
 //   from leaves 1, 6, 7 (subleaves 0 and 1), D subleaf 1, F and 10 (resource

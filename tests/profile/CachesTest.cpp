@@ -63,6 +63,11 @@ TEST(ExtendedLeaves, AssociativityCodesWithoutACacheAndFullAssociativity) {
   EXPECT_EQ(l2(0x02000140), std::vector<CacheLevel>{});  // code 0: no L2
   EXPECT_EQ(l2(0x02007140), std::vector<CacheLevel>{});  // code 7: reserved
   EXPECT_EQ(l2(0x02009140), std::vector<CacheLevel>{});  // code 9: described by 8000001Dh
+  // The Ryzen 9 3900X's L3 register without its 8000001Dh: 64 MB in all, in
+  // caches it does not say how many of, so none is listed.
+  EXPECT_EQ(ProcessorCaches(Answering({{{0x80000000, 0}, {0x80000006, 0, 0, 0}},
+                                       {{0x80000006, 0}, {0, 0, 0, 0x02009140}}})),
+            std::vector<CacheLevel>{});
   EXPECT_EQ(l2(0x0200F140), std::vector<CacheLevel>{Cache(2, kUnified, 512, 0, 64, 1, 0, 1)});
   EXPECT_EQ(l2(0x0200E140), std::vector<CacheLevel>{Cache(2, kUnified, 512, 128, 64, 64, 0, 1)});
 }

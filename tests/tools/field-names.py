@@ -49,7 +49,7 @@ def main():
     man = open(man_path, encoding="utf-8").read().replace("\\-", "-").replace("\\_", "_")
     places = {
         "--help's --json": section(help_text, "  --json ", "  --details ", "--help"),
-        "the man page's JSON section": section(man, ".SH JSON", ".SH PROMETHEUS", "the man page"),
+        "the man page's JSON section": section(man, ".SH JSON", ".SH FEATURE NAMES", "the man page"),
     }
     failures = []
     for where, text in places.items():
