@@ -19,7 +19,8 @@ window.quarzel-white { background-color: @quarzel_light; }
 window.quarzel-form label {
   color: @quarzel_text; text-shadow: none; padding: 0; margin: 0; min-width: 0; min-height: 0;
 }
-window.quarzel-form label:disabled { color: @quarzel_shadow; }
+window.quarzel-form label:disabled,
+window.quarzel-form label.quarzel-dimmed { color: @quarzel_shadow; }
 window.quarzel-form button.quarzel-button {
   min-width: 0; min-height: 0; padding: 0; margin: 0;
   border-style: solid; border-width: 1px; border-radius: 0;

@@ -214,6 +214,58 @@ TEST_F(RendererTest, ADisabledLabelIsDrawnGreyed) {
   EXPECT_EQ(label->Caption(), "No");
 }
 
+// A label takes the focus the arrow keys give it, dimmed or not (GTK gives
+// none to a label whose text cannot be selected, nor to an insensitive
+// widget); screen readers are told a dimmed one is not enabled, and one that
+// stands alone, which Orca reads as static text, is described as dimmed.
+TEST_F(RendererTest, ALabelTakesTheFocusDimmedOrNotAndIsToldAsDimmed) {
+  GtkWidget* widget = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item && !widget; item = item->next) {
+    std::vector<GtkWidget*> pending{GTK_WIDGET(item->data)};
+    while (!pending.empty() && !widget) {
+      GtkWidget* at = pending.back();
+      pending.pop_back();
+      const char* id = atk_object_get_accessible_id(gtk_widget_get_accessible(at));
+      if (GTK_IS_LABEL(at) && id && std::string(id) == "Label") widget = at;
+      if (GTK_IS_CONTAINER(at)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(at));
+        for (GList* child = children; child; child = child->next)
+          pending.push_back(GTK_WIDGET(child->data));
+        g_list_free(children);
+      }
+    }
+  }
+  g_list_free(windows);
+  ASSERT_NE(widget, nullptr);
+  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  gtk_widget_set_can_focus(widget, TRUE);  // as the renderer makes every fact
+  auto enabled = [&] {
+    AtkStateSet* states = atk_object_ref_state_set(accessible);
+    const bool yes = atk_state_set_contains_state(states, ATK_STATE_ENABLED) &&
+                     atk_state_set_contains_state(states, ATK_STATE_SENSITIVE);
+    g_object_unref(states);
+    return yes;
+  };
+
+  label->SetCaption("L3 Cache size");
+  for (const bool dimmed : {false, true, false}) {
+    SCOPED_TRACE(dimmed ? "dimmed" : "not dimmed");
+    label->SetEnabled(!dimmed);
+    gtk_window_set_focus(window, nullptr);
+    gtk_widget_grab_focus(widget);
+    EXPECT_EQ(gtk_window_get_focus(window), widget);
+    EXPECT_EQ(enabled(), !dimmed);
+    EXPECT_EQ(atk_object_get_role(accessible), dimmed ? ATK_ROLE_STATIC : ATK_ROLE_LABEL);
+    const char* description = atk_object_get_description(accessible);
+    EXPECT_EQ(std::string(description ? description : ""), dimmed ? "dimmed" : "");
+  }
+  label->SetEnabled(false);
+  EXPECT_GT(InkIn(*label, 0, label->Width()).grey, 0);
+  EXPECT_EQ(InkIn(*label, 0, label->Width()).black, 0);
+}
+
 TEST_F(RendererTest, AButtonPlacedAfterShowingDoesNotBreakShowingAgain) {
   form.Hide();
   PlaceControl<TButton>(form, form, "Late", 70, 54, 40, 8, "Late");
