@@ -343,9 +343,12 @@ void TForm1::LoadLayout() {
     this->*row.field = button;
   }
 
+  // The values in reading order, and where they stand the dimmed L3 rows,
+  // which have none: a listener meets them as a reader sees them.
   std::vector<TControl*> facts;
-  for (const ValueControl& value : ValueControls())
-    facts.push_back(FindAs<TControl>(*this, value.name));
+  for (const ControlRow& row : kControls) {
+    if (row.fact || row.style == Style::Greyed) facts.push_back(FindAs<TControl>(*this, row.name));
+  }
   SetFacts(std::move(facts));
 
   // The components come last, as the layout lists them; both measure or read

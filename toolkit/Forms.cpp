@@ -185,22 +185,26 @@ std::vector<TButton*> TForm::FocusOrder() {
   return buttons;
 }
 
-std::string TForm::CaptionOf(const TControl& control) const {
+const TLabel* TForm::CaptionLabel(const TControl& control) const {
   for (int i = 0; i < ComponentCount(); ++i) {
-    auto* label = dynamic_cast<TLabel*>(Components(i));
-    if (label && !control.Name().empty() && label->FocusControl() == control.Name()) {
-      std::string caption = label->Caption();
-      while (!caption.empty() && caption.back() == ' ') caption.pop_back();
-      return caption;
-    }
+    auto* label = dynamic_cast<const TLabel*>(Components(i));
+    if (label && !control.Name().empty() && label->FocusControl() == control.Name()) return label;
   }
-  return "";
+  return nullptr;
+}
+
+std::string TForm::CaptionOf(const TControl& control) const {
+  const TLabel* label = CaptionLabel(control);
+  std::string caption = label ? label->Caption() : "";
+  while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+  return caption;
 }
 
 std::string TForm::FactsText() const {
   std::string text;
   for (const TControl* fact : facts_) {
-    if (fact->Caption().empty()) continue;
+    // A dimmed text of its own says only that the window has nothing there.
+    if (fact->Caption().empty() || (!fact->Enabled() && !CaptionLabel(*fact))) continue;
     const std::string caption = CaptionOf(*fact);
     if (!text.empty()) text += ". ";
     text += caption.empty() ? fact->Caption() : caption + " " + fact->Caption();

@@ -258,14 +258,17 @@ class TForm : public TWinControl {
   // The buttons in keyboard focus order; the first has the focus on showing.
   std::vector<TButton*> FocusOrder();
 
-  // The values the form shows, in reading order. Screen readers hear them,
-  // each after its caption, when the form opens, and the arrow keys move
-  // through them one by one; Tab still goes round the buttons only.
+  // The values the form shows, in reading order, with any dimmed text of its
+  // own where it stands. Screen readers hear the values, each after its
+  // caption, when the form opens, and the arrow keys move through them all
+  // one by one; Tab still goes round the buttons only.
   const std::vector<TControl*>& Facts() const { return facts_; }
   void SetFacts(std::vector<TControl*> facts) { facts_ = std::move(facts); }
   // The facts as spoken: "Vendor AuthenticAMD. Processor ...", each value
   // after the label that captions it; empty values left out.
   std::string FactsText() const;
+  // The label that captions `control`, or null when none does.
+  const TLabel* CaptionLabel(const TControl& control) const;
   // The caption of control `control`: the text of the label that captions
   // it, or "" when none does.
   std::string CaptionOf(const TControl& control) const;

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -126,14 +128,98 @@ std::optional<std::string> OsReleaseValue(std::string_view text, std::string_vie
   return value;
 }
 
-std::optional<std::string> PrettyName(std::initializer_list<std::string> paths) {
-  // The first file that exists is the system's, even when it names nothing.
-  for (const std::string& path : paths) {
-    if (const std::optional<std::string> text = ReadHostFile(path)) {
-      return OsReleaseValue(*text, "PRETTY_NAME");
+namespace {
+
+// Helvetica's advance widths in thousandths of an em, space to tilde, as
+// Pango measures the forms' font at 1000 pixels.
+// clang-format off
+constexpr int kHelveticaWidths[] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,    //  !"#$%&'()*+,-./
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,    // 0-9 :;<=>?
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,   // @A-O
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,    // P-Z [\]^_
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,    // `a-o
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,         // p-z {|}~
+};
+// clang-format on
+static_assert(std::size(kHelveticaWidths) == '~' - ' ' + 1);
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+int CharacterPixels(unsigned char first) {
+  const int thousandths = first >= ' ' && first <= '~' ? kHelveticaWidths[first - ' '] : 3000;
+  return (thousandths * kOsPanelFontPixels + 999) / 1000;
+}
+
+std::string Joined(const std::optional<std::string>& first,
+                   const std::optional<std::string>& second) {
+  return first && second ? *first + " " + *second : std::string();
+}
+
+// `name` without the characters that take it past `pixels`, and without the
+// blanks the cut leaves at its end.
+std::string CutToPixels(const std::string& name, int pixels) {
+  size_t end = 0;
+  for (size_t next = 0; next < name.size();) {
+    size_t after = next + 1;
+    while (after < name.size() && !StartsCharacter(name[after])) ++after;
+    pixels -= CharacterPixels(static_cast<unsigned char>(name[next]));
+    if (pixels < 0) break;
+    end = next = after;
+  }
+  return std::string(Trim(std::string_view(name).substr(0, end)));
+}
+
+}  // namespace
+
+int OsPanelTextWidth(std::string_view text) {
+  int pixels = 0;
+  for (const char byte : text) {
+    if (StartsCharacter(byte)) pixels += CharacterPixels(static_cast<unsigned char>(byte));
+  }
+  return pixels;
+}
+
+std::string KernelBuild(std::string_view release) {
+  // The numbers and the dots between them; a dot after the last number is
+  // the suffix's.
+  size_t end = 0;
+  while (end < release.size() && std::isdigit(static_cast<unsigned char>(release[end]))) {
+    size_t after = end;
+    while (after < release.size() && std::isdigit(static_cast<unsigned char>(release[after])))
+      ++after;
+    end = after;
+    if (end + 1 < release.size() && release[end] == '.' &&
+        std::isdigit(static_cast<unsigned char>(release[end + 1]))) {
+      ++end;
     }
   }
-  return std::nullopt;
+  return std::string(end == 0 ? release : release.substr(0, end));
+}
+
+std::optional<std::string> ProductName(std::initializer_list<std::string> paths,
+                                       std::string_view build) {
+  // The first file that exists is the system's, even when it names nothing.
+  std::optional<std::string> text;
+  for (const std::string& path : paths) {
+    if ((text = ReadHostFile(path))) break;
+  }
+  if (!text) return std::nullopt;
+  const std::optional<std::string> name = OsReleaseValue(*text, "NAME");
+  const std::optional<std::string> id = OsReleaseValue(*text, "ID");
+  const std::optional<std::string> version = OsReleaseValue(*text, "VERSION_ID");
+  const std::string candidates[] = {Joined(name, version), Joined(id, version), name.value_or(""),
+                                    id.value_or(""),
+                                    OsReleaseValue(*text, "PRETTY_NAME").value_or("")};
+  const int room = kOsPanelTextPixels - OsPanelTextWidth(" Build " + std::string(build));
+  const std::string* first = nullptr;
+  for (const std::string& candidate : candidates) {
+    if (candidate.empty()) continue;
+    if (OsPanelTextWidth(candidate) <= room) return candidate;
+    if (!first) first = &candidate;
+  }
+  if (!first) return std::nullopt;
+  return NonEmpty(CutToPixels(*first, room));
 }
 
 std::optional<std::string> CpuinfoValue(std::string_view text, std::string_view field) {

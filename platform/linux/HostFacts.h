@@ -26,8 +26,33 @@ std::optional<uint64_t> DecimalFileValue(std::string_view text);
 // A variable of an os-release file, unquoted as the shell would; nullopt when
 // missing, empty or quoted in a way the shell would not accept.
 std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view name);
-// PRETTY_NAME of the first readable file of `paths`, in order.
-std::optional<std::string> PrettyName(std::initializer_list<std::string> paths);
+
+// The main window's OS panel shows "<product name> Build <build>" in 229
+// pixels (233 less its two bevels) of the forms' 11-pixel Helvetica (8
+// points at 96 dpi); a display that scales the window scales both alike.
+inline constexpr int kOsPanelTextPixels = 229;
+inline constexpr int kOsPanelFontPixels = 11;
+
+// The width of `text` in the OS panel's font, never less than the toolkit
+// draws it: each printable ASCII character at its advance in Helvetica
+// (what the toolkit measures for the font it asks for, Nimbus Sans or
+// another with Helvetica's widths), rounded up to a whole pixel as hinting
+// may; any other character three ems, the box of hex digits drawn for a
+// character no font has.
+int OsPanelTextWidth(std::string_view text);
+
+// The build number of a kernel release: its version numbers without the
+// suffix its builder appended ("6.1.0-18-amd64" gives "6.1.0"). A release
+// that does not begin with a number is kept whole.
+std::string KernelBuild(std::string_view release);
+
+// The product name of the first readable os-release file of `paths`, in
+// order: the first of NAME VERSION_ID, ID VERSION_ID, NAME, ID and
+// PRETTY_NAME with which "<name> Build <build>" fits the OS panel, or when
+// none does the first of them cut to fit; nullopt when the file names
+// nothing.
+std::optional<std::string> ProductName(std::initializer_list<std::string> paths,
+                                       std::string_view build);
 
 // The first processor's `field` in /proc/cpuinfo text; nullopt when missing or empty.
 std::optional<std::string> CpuinfoValue(std::string_view text, std::string_view field);

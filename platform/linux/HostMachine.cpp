@@ -263,9 +263,13 @@ void SetIfKnown(RegistryKeyValues& values, const char* name, std::optional<std::
 // RegisteredOrganization does not exist.
 RegistryKeyValues CurrentVersionValues() {
   RegistryKeyValues values;
-  SetIfKnown(values, "ProductName", PrettyName({"/etc/os-release", "/usr/lib/os-release"}));
+  // The window shows "<ProductName> Build <CurrentBuildNumber>" in a panel
+  // made for Windows' short names and build numbers: the distribution's
+  // name and version and the kernel's version numbers, short enough to fit.
   const std::optional<utsname> names = Uname();
-  if (names) SetIfKnown(values, "CurrentBuildNumber", NonEmpty(names->release));
+  const std::string build = names ? KernelBuild(names->release) : std::string();
+  SetIfKnown(values, "ProductName", ProductName({"/etc/os-release", "/usr/lib/os-release"}, build));
+  SetIfKnown(values, "CurrentBuildNumber", NonEmpty(build));
   if (const std::optional<PasswdEntry> entry = OwnPasswdEntry()) {
     const std::string fullName = FullNameFromGecos(entry->gecos);
     SetIfKnown(values, "RegisteredOwner", NonEmpty(fullName.empty() ? entry->login : fullName));

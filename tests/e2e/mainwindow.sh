@@ -73,8 +73,13 @@ extended_family=$((family < 15 ? 0 : family - 15))
 extended_model=$((family == 6 || family >= 15 ? model >> 4 : 0))
 signature=$((extended_family << 20 | extended_model << 16 | base_family << 8 | (model & 15) << 4 | stepping))
 [[ $(value 25 "Cpu signature") == "$signature" ]] || fail "signature line: ${lines[24]}, want $signature"
+# The distribution's short name (or its identifier) with its version, and the
+# kernel's version numbers without the builder's suffix: what fits the OS panel.
 . /etc/os-release
-[[ $(value 27 "Windows version: ") == "$PRETTY_NAME Build $(uname -r)" ]] ||
+build=$(uname -r | grep -o '^[0-9]\+\(\.[0-9]\+\)*')
+os=$(value 27 "Windows version: ")
+[[ $os == "${NAME:-} ${VERSION_ID:-} Build $build" || $os == "${ID:-} ${VERSION_ID:-} Build $build" ||
+  $os == "${NAME:-} Build $build" ]] ||
   fail "version line disagrees with os-release and the kernel: ${lines[26]}"
 speed=$(value 10 "Processor speed: ")
 if [[ -n $speed ]]; then
@@ -109,6 +114,11 @@ check_shown 18 "L1 code cache size : " 202 208 70 13
 check_shown 21 "L2 cache size   : " 202 280 70 13
 check_shown 23 "L2 cache speed : " 211 328 68 13
 check_shown 26 "Processor serial nr.:" 72 448 200 13
+# The OS panel (48,424; 233 x 17) shows its text whole: none of it at the
+# panel's inner edges, where a cut text would reach.
+shown 52 426 225 13 || fail "the OS panel shows nothing of '$os'"
+black 50 426 2 13 && fail "the OS panel's text reaches its left edge: '$os'"
+black 279 426 2 13 && fail "the OS panel's text reaches its right edge: '$os'"
 rows=(11 "AMD3dnow: " 8 12 "AMD3dnowExtended:" 32 15 "SSE:" 56 16 "SSE2: " 80 13 "MMX: " 104
   14 "MMXextended: " 128 17 "Serial nr: " 152)
 for ((i = 0; i < ${#rows[@]}; i += 3)); do

@@ -11,7 +11,8 @@
 #     alone is quick: the measurement never holds the screen reader up;
 #   - when the main window opens, its facts are spoken, the vendor and the
 #     clock each after its caption;
-#   - Down moves through the facts one by one, each spoken with its caption;
+#   - Down moves through the facts one by one, each spoken with its caption,
+#     on to the dimmed L3 rows, each spoken as dimmed;
 #   - "Infofile" is followed by "info.txt was written" (and the file is
 #     there), "Update" by the free memory;
 #   - "Exit" ends the program with code 0.
@@ -167,6 +168,26 @@ if within 20 said_since .; then
     check "the second Down said \"$after\", not the next fact after its caption"
 else
   check "the second Down said nothing"
+fi
+
+# On through the facts, the dimmed ones too, to the L3 rows, which have no
+# value and are drawn dimmed: Orca says so.
+reached=no
+for ((i = 0; i < 40; i++)); do
+  heard=$(spoken | wc -l)
+  xdotool key Down
+  within 20 said_since . || break
+  if said_since '^L3 Cache size'; then
+    reached=yes
+    break
+  fi
+done
+if [[ $reached == yes ]]; then
+  said_l3() { spoken | tail -n +$((heard + 1)) | tr '\n' ' ' | grep -E "$1" >/dev/null; }
+  within 5 said_l3 '^L3 Cache size( static)?\. dimmed\.' ||
+    check "L3 Cache size, dimmed, was said as \"$(spoken | tail -n +$((heard + 1)) | tr '\n' ' ')\""
+else
+  check "Down did not reach the dimmed L3 Cache size: $(spoken | tail -n 1)"
 fi
 
 # Infofile: Tab goes back to the buttons, the first of which is Infofile.

@@ -170,15 +170,75 @@ TEST_F(HostFiles, AMissingFileIsAMissingValue) {
   EXPECT_EQ(ReadHostFile(dir_.string() + "/"), std::nullopt);  // a directory
 }
 
-TEST_F(HostFiles, PrettyNameComesFromTheFirstFileThatExists) {
+TEST(KernelBuild, TheVersionNumbersWithoutTheBuildersSuffix) {
+  const std::pair<const char*, const char*> cases[] = {
+      // kernel release              build
+      {"6.18.44-fc-v2836", "6.18.44"},
+      {"6.1.0-18-amd64", "6.1.0"},
+      {"6.5.6-300.fc39.x86_64", "6.5.6"},
+      {"6.1.0+rpt-rpi-v8", "6.1.0"},
+      {"5.15.0.", "5.15.0"},
+      {"10", "10"},
+      {"6..1", "6"},
+      {"custom-kernel", "custom-kernel"},  // no number to take: kept whole
+      {"", ""},
+  };
+  for (const auto& [release, build] : cases) {
+    SCOPED_TRACE(release);
+    EXPECT_EQ(KernelBuild(release), build);
+  }
+}
+
+TEST_F(HostFiles, ProductNameIsTheShortestNameThatFitsTheOsPanel) {
+  struct Case {
+    const char* osRelease;
+    const char* build;
+    std::optional<std::string> product;
+  };
+  const Case cases[] = {
+      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+       "VERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\nID=debian\n",
+       "6.18.44", "Debian GNU/Linux 12"},
+      {"NAME=\"Ubuntu\"\nVERSION_ID=\"22.04\"\nPRETTY_NAME=\"Ubuntu 22.04.3 LTS\"", "5.15.0",
+       "Ubuntu 22.04"},
+      {"NAME=\"Red Hat Enterprise Linux\"\nVERSION_ID=\"9.3\"\nID=\"rhel\"", "5.14.0", "rhel 9.3"},
+      // Rolling releases have no version.
+      {"NAME=\"Arch Linux\"\nID=arch\nBUILD_ID=rolling", "6.7.4", "Arch Linux"},
+      {"ID=alpine\nVERSION_ID=3.19.0", "6.6.7", "alpine 3.19.0"},
+      {"PRETTY_NAME=\"Only Pretty 1\"", "6.1.0", "Only Pretty 1"},
+      // A name the shell would not read is no name.
+      {"NAME=\"unterminated\nID=odd\nVERSION_ID=1", "6.1.0", "odd 1"},
+      {"NAME=\"Ĝentoo Ŝpecial\"\nVERSION_ID=1", "6.1.0", "Ĝentoo Ŝpecial 1"},
+      // Too long with its version (by the panel's rule, which rounds every
+      // character up to a whole pixel): the identifier, in ASCII by
+      // os-release's rules, and the version.
+      {"NAME=\"The Extraordinarily Long Distribution of a Vendor\"\nID=eldv\nVERSION_ID=7.2",
+       "6.1.0", "eldv 7.2"},
+      // Nothing short: the name cut where the panel ends, between characters.
+      {"NAME=\"The Extraordinarily Long Distribution of a Vendor\"", "6.1.0",
+       "The Extraordinarily Long Dist"},
+      {"NAME=\"统信软件操作系统专业版桌面终端服务器\"\nID=uos\nVERSION_ID=20", "6.1.0", "uos 20"},
+      {"NAME=\"统信软件操作系统专业版桌面终端服务器\"", "6.1.0", "统信软件"},
+      {"VERSION_ID=12\nHOME_URL=\"https://example.org/\"", "6.1.0", std::nullopt},
+      {"", "6.1.0", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.osRelease);
+    const std::string path = File("os-release", c.osRelease);
+    const std::optional<std::string> product = ProductName({path}, c.build);
+    EXPECT_EQ(product, c.product);
+    EXPECT_LE(OsPanelTextWidth(product.value_or("") + " Build " + c.build), kOsPanelTextPixels)
+        << "does not fit the OS panel";
+  }
+}
+
+TEST_F(HostFiles, ProductNameComesFromTheFirstFileThatExists) {
   const std::string missing = File("missing", std::nullopt);
-  const std::string usrLib = File("usr-lib", "PRETTY_NAME=\"From usr/lib\"");
+  const std::string usrLib = File("usr-lib", "NAME=\"From usr/lib\"");
   const std::string etcEmpty = File("etc-empty", "");
-  const std::string etcOdd = File("etc-odd", "PRETTY_NAME=\"odd");
-  EXPECT_EQ(PrettyName({missing, usrLib}), "From usr/lib");
-  EXPECT_EQ(PrettyName({etcEmpty, usrLib}), std::nullopt);
-  EXPECT_EQ(PrettyName({etcOdd, usrLib}), std::nullopt);
-  EXPECT_EQ(PrettyName({missing, missing}), std::nullopt);
+  EXPECT_EQ(ProductName({missing, usrLib}, "6.1.0"), "From usr/lib");
+  EXPECT_EQ(ProductName({etcEmpty, usrLib}, "6.1.0"), std::nullopt);
+  EXPECT_EQ(ProductName({missing, missing}, "6.1.0"), std::nullopt);
 }
 
 TEST_F(HostFiles, ClockFromCpufreqElseFromCpuinfo) {
@@ -264,10 +324,16 @@ TEST_F(HostFacts, RegistryNamesTheProductAndBuildOfThisSystem) {
   TRegistry registry;
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\", false));
-  EXPECT_EQ(registry.ReadString("CurrentBuildNumber"), names.release);
-  const std::string pretty = OsReleaseLine("PRETTY_NAME");
-  if (pretty.empty()) GTEST_SKIP() << "this system names no product in /etc/os-release";
-  EXPECT_EQ(registry.ReadString("ProductName"), pretty);
+  // "6.18.44-fc-v2836" gives 6.18.44.
+  const std::string release = names.release;
+  EXPECT_EQ(registry.ReadString("CurrentBuildNumber"),
+            release.substr(0, release.find_first_not_of("0123456789.")));
+  const std::string name = OsReleaseLine("NAME");
+  const std::string version = OsReleaseLine("VERSION_ID");
+  if (name.empty() || version.empty()) {
+    GTEST_SKIP() << "this system names no product and version in /etc/os-release";
+  }
+  EXPECT_EQ(registry.ReadString("ProductName"), name + " " + version);
   EXPECT_FALSE(registry.ReadString("RegisteredOwner").empty());
 }
 

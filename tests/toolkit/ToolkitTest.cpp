@@ -229,20 +229,28 @@ TEST_F(ToolkitTest, OnlyAShownFormIsPainted) {
 
 // What a screen reader hears as a form opens: each value after the label
 // that captions it (without the caption's trailing blank), values without a
-// caption alone, empty values not at all; and only from a shown form.
+// caption alone, empty values and dimmed texts of their own (the L3 rows) not
+// at all, a dimmed value as any other; and only from a shown form.
 TEST_F(ToolkitTest, FactsAreToldEachAfterItsCaptionAndOnlyByAShownForm) {
   TForm form(nullptr);
   auto* vendor = PlaceControl<TPanel>(form, form, "Vendor", 0, 0, 10, 10, "AuthenticAMD");
   auto* empty = PlaceControl<TPanel>(form, form, "Empty", 0, 0, 10, 10, "");
   auto* memory = PlaceControl<TPanel>(form, form, "Memory", 0, 0, 10, 10, "Free: 64 mb Ram");
   auto* speed = PlaceControl<TLabel>(form, form, "Speed", 0, 0, 0, 0, "451.031 Mhz");
-  for (auto [caption, target] :
-       {std::pair{"Vendor ", "Vendor"}, {"Codename", "Empty"}, {"Cpu speed ", "Speed"}}) {
+  auto* sse = PlaceControl<TLabel>(form, form, "Sse", 0, 0, 0, 0, "No");
+  auto* l3 = PlaceControl<TLabel>(form, form, "L3", 0, 0, 0, 0, "L3 Cache size");
+  sse->SetEnabled(false);
+  l3->SetEnabled(false);
+  for (auto [caption, target] : {std::pair{"Vendor ", "Vendor"},
+                                 {"Codename", "Empty"},
+                                 {"Cpu speed ", "Speed"},
+                                 {"SSE", "Sse"}}) {
     PlaceControl<TLabel>(form, form, std::string("Caption") + target, 0, 0, 0, 0, caption)
         ->SetFocusControl(target);
   }
-  form.SetFacts({vendor, empty, memory, speed});
-  EXPECT_EQ(form.FactsText(), "Vendor AuthenticAMD. Free: 64 mb Ram. Cpu speed 451.031 Mhz");
+  form.SetFacts({vendor, empty, memory, speed, sse, l3});
+  EXPECT_EQ(form.FactsText(),
+            "Vendor AuthenticAMD. Free: 64 mb Ram. Cpu speed 451.031 Mhz. SSE No");
 
   form.Announce("unseen");
   form.Show();

@@ -90,6 +90,12 @@ PangoFontDescription* FontDescription(const TFont& font, double factor);
 // The forms' sans serif at `pixels` pixels, bold or not.
 PangoFontDescription* SansSerif(double pixels, bool bold);
 
+// A label of a form, which can be dimmed and still take the focus.
+GtkWidget* NewLabel();
+// Draws `label` dimmed or not, and tells screen readers so; `standalone`
+// for a text that captions nothing and is captioned by nothing.
+void SetDimmed(GtkWidget* label, bool dimmed, bool standalone);
+
 // The monitor the windows open on: the primary one, else the first; null
 // when the display has none.
 GdkMonitor* WindowsMonitor(GdkDisplay* display);

@@ -697,7 +697,7 @@ class GtkRenderer : public Renderer {
 
   Entry CreateWidget(TForm& form, TControl& control) {
     if (dynamic_cast<TLabel*>(&control)) {
-      GtkWidget* widget = gtk_label_new(nullptr);
+      GtkWidget* widget = NewLabel();
       gtk_label_set_yalign(GTK_LABEL(widget), 0);
       return {widget, &form};
     }
@@ -743,8 +743,11 @@ class GtkRenderer : public Renderer {
     if (GtkWidget* parent = gtk_widget_get_parent(widget); parent && GTK_IS_FIXED(parent)) {
       gtk_fixed_move(GTK_FIXED(parent), widget, place.x, place.y);
     }
-    gtk_widget_set_sensitive(widget, control.Enabled());
+    // A label is dimmed rather than insensitive, so that it takes the focus.
+    if (!dynamic_cast<TLabel*>(&control)) gtk_widget_set_sensitive(widget, control.Enabled());
     if (auto* label = dynamic_cast<TLabel*>(&control)) {
+      SetDimmed(widget, !control.Enabled(),
+                label->FocusControl().empty() && !entry.form->CaptionLabel(control));
       FollowLabel(GTK_LABEL(widget), *label, scale);
       SetSize(widget, control, scale);
     } else if (dynamic_cast<TButton*>(&control)) {

@@ -23,7 +23,8 @@ window.quarzel-white { background-color: @quarzel_white; }
 window.quarzel-form label {
   color: @quarzel_text; text-shadow: none; padding: 0; margin: 0; min-width: 0; min-height: 0;
 }
-window.quarzel-form label:disabled { color: @quarzel_disabled; }
+window.quarzel-form label:disabled,
+window.quarzel-form label.quarzel-dimmed { color: @quarzel_disabled; }
 window.quarzel-form button.quarzel-button {
   min-width: 0; min-height: 0; padding: 0; margin: 0;
   border-style: solid; border-width: LINEpx; border-radius: 0;

@@ -15,6 +15,7 @@
 
 #include "platform/Registry.h"
 #include "platform/WinApi.h"
+#include "platform/linux/HostFacts.h"
 #include "tests/support/PrivateDisplay.h"
 #include "toolkit/Forms.h"
 #include "toolkit/gtk/Internal.h"
@@ -272,6 +273,58 @@ TEST_F(RendererTest, ADisabledLabelIsDrawnGreyed) {
   EXPECT_EQ(label->Caption(), "No");
 }
 
+// A label takes the focus the arrow keys give it, dimmed or not (GTK gives
+// none to a label whose text cannot be selected, nor to an insensitive
+// widget); screen readers are told a dimmed one is not enabled, and one that
+// stands alone, which Orca reads as static text, is described as dimmed.
+TEST_F(RendererTest, ALabelTakesTheFocusDimmedOrNotAndIsToldAsDimmed) {
+  GtkWidget* widget = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item && !widget; item = item->next) {
+    std::vector<GtkWidget*> pending{GTK_WIDGET(item->data)};
+    while (!pending.empty() && !widget) {
+      GtkWidget* at = pending.back();
+      pending.pop_back();
+      const char* id = atk_object_get_accessible_id(gtk_widget_get_accessible(at));
+      if (GTK_IS_LABEL(at) && id && std::string(id) == "Label") widget = at;
+      if (GTK_IS_CONTAINER(at)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(at));
+        for (GList* child = children; child; child = child->next)
+          pending.push_back(GTK_WIDGET(child->data));
+        g_list_free(children);
+      }
+    }
+  }
+  g_list_free(windows);
+  ASSERT_NE(widget, nullptr);
+  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  gtk_widget_set_can_focus(widget, TRUE);  // as the renderer makes every fact
+  auto enabled = [&] {
+    AtkStateSet* states = atk_object_ref_state_set(accessible);
+    const bool yes = atk_state_set_contains_state(states, ATK_STATE_ENABLED) &&
+                     atk_state_set_contains_state(states, ATK_STATE_SENSITIVE);
+    g_object_unref(states);
+    return yes;
+  };
+
+  label->SetCaption("L3 Cache size");
+  for (const bool dimmed : {false, true, false}) {
+    SCOPED_TRACE(dimmed ? "dimmed" : "not dimmed");
+    label->SetEnabled(!dimmed);
+    gtk_window_set_focus(window, nullptr);
+    gtk_widget_grab_focus(widget);
+    EXPECT_EQ(gtk_window_get_focus(window), widget);
+    EXPECT_EQ(enabled(), !dimmed);
+    EXPECT_EQ(atk_object_get_role(accessible), dimmed ? ATK_ROLE_STATIC : ATK_ROLE_LABEL);
+    const char* description = atk_object_get_description(accessible);
+    EXPECT_EQ(std::string(description ? description : ""), dimmed ? "dimmed" : "");
+  }
+  label->SetEnabled(false);
+  EXPECT_GT(InkIn(*label, 0, label->Width()).grey, 0);
+  EXPECT_EQ(InkIn(*label, 0, label->Width()).black, 0);
+}
+
 TEST_F(RendererTest, AButtonPlacedAfterShowingDoesNotBreakShowingAgain) {
   form.Hide();
   PlaceControl<TButton>(form, form, "Late", 70, 54, 40, 8, "Late");
@@ -403,6 +456,59 @@ TEST_F(RendererTest, AMessageBoxIsModalToTheAskingWindowAndGivesTheFocusBack) {
   EXPECT_TRUE(modal);
   EXPECT_EQ(MessageBoxUp(), nullptr);
   EXPECT_EQ(gtk_window_get_focus(asking), focused);
+}
+
+// The host's OS panel text is chosen by a width rule of its own, which has no
+// toolkit to ask: the rule must never find narrower than what is drawn, and
+// what it lets through is drawn whole in the panel, touching neither bevel.
+TEST_F(RendererTest, TheOsPanelsWidthRuleCoversWhatTheFontDraws) {
+  GtkWidget* widget = g_object_ref_sink(gtk_label_new(""));
+  TFont font;  // the window's font, which the OS panel keeps
+  ASSERT_EQ(font.PixelSize(), kOsPanelFontPixels);
+  PangoFontDescription* description = gtk::FontDescription(font);
+  auto drawnWidth = [&](const std::string& text) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.c_str());
+    pango_layout_set_font_description(layout, description);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width;
+  };
+  std::vector<std::string> runs;
+  for (char c = ' '; c <= '~'; ++c) runs.push_back(std::string(20, c));
+  runs.push_back("统信软件操作系统");  // boxes of hex digits where no font has them
+  runs.push_back("\U0001F600\U0001F600");
+  runs.push_back("Ĝentoo Ŝpecial Ωmega");
+  for (const std::string& run : runs) {
+    SCOPED_TRACE(run);
+    EXPECT_LE(drawnWidth(run), OsPanelTextWidth(run));
+  }
+
+  const std::pair<const char*, const char*> systems[] = {
+      // os-release                                                  kernel release
+      {"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"", "6.18.44-fc-v2836"},
+      {"NAME=\"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"", "6.1.0-18-amd64"},
+      {"NAME=\"统信软件操作系统专业版桌面终端服务器\"", "6.5.6-300.fc39.x86_64"},
+      {"PRETTY_NAME=\"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\"", "10.20.30"},
+  };
+  const std::string osRelease = desktop_ / "os-release";
+  form.SetBounds(100, 100, 260, 80);
+  panel->SetBounds(10, 30, 233, 17);
+  panel->SetBevels(TBevelCut::bvLowered, TBevelCut::bvLowered);
+  for (const auto& [text, release] : systems) {
+    SCOPED_TRACE(text);
+    std::ofstream(osRelease) << text;
+    const std::string build = KernelBuild(release);
+    const std::string line = ProductName({osRelease}, build).value_or("") + " Build " + build;
+    EXPECT_LE(drawnWidth(line), panel->Width() - 4);
+    panel->SetCaption(line);
+    EXPECT_GT(InkIn(*panel, 4, panel->Width() - 4).black, 20);
+    EXPECT_EQ(
+        InkIn(*panel, 2, 4).black + InkIn(*panel, panel->Width() - 4, panel->Width() - 2).black, 0)
+        << "the text reaches an edge of the panel: " << line;
+  }
+  pango_font_description_free(description);
+  g_object_unref(widget);
 }
 
 TEST_F(RendererTest, EachLineBreakEndsALineAndADoubledOneLeavesAnEmptyLine) {
