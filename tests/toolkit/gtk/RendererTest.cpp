@@ -465,7 +465,7 @@ TEST_F(RendererTest, TheOsPanelsWidthRuleCoversWhatTheFontDraws) {
   GtkWidget* widget = g_object_ref_sink(gtk_label_new(""));
   TFont font;  // the window's font, which the OS panel keeps
   ASSERT_EQ(font.PixelSize(), kOsPanelFontPixels);
-  PangoFontDescription* description = gtk::FontDescription(font);
+  PangoFontDescription* description = gtk::FontDescription(font, 1.0);  // at the designed size
   auto drawnWidth = [&](const std::string& text) {
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.c_str());
     pango_layout_set_font_description(layout, description);
