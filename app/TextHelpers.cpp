@@ -87,6 +87,10 @@ std::string FormatMegabytes(int32_t kilobytes) {
   return CutText(FloatText(static_cast<double>(kilobytes) / 1024.0), 6);
 }
 
+std::optional<Figure> UserFigure(const std::string& text) {
+  return FigureOf(text, CurrentMachine().DecimalSeparator());
+}
+
 std::string FixedSpeedText(double megahertz) {
   char buffer[64];
   const auto end =

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "app/ShownValues.h"
 
 namespace quarzel {
 
@@ -19,6 +22,9 @@ std::string FloatText(float value);
 // Kilobytes as megabytes: the exact quotient in FloatText, cut to 6
 // characters; from 10000 MB the whole number of megabytes.
 std::string FormatMegabytes(int32_t kilobytes);
+
+// The figure a text made here shows, read with the user's decimal separator.
+std::optional<Figure> UserFigure(const std::string& text);
 
 // "%7.3f" with the decimal separator of the user's regional settings.
 std::string FixedSpeedText(double megahertz);

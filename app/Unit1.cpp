@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
+#include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app/TextHelpers.h"
@@ -140,19 +142,20 @@ struct FeatureRow {
   LabelField value;
   bool (*query)();  // null: the serial number, which also fills the line below
   bool greyedWhenNo;
+  bool WindowFeatures::*shown;
 };
 
 // clang-format off
 const FeatureRow kFeatureRows[] = {
-  // value label        query        greyed when "No"
-  {&TForm1::Label12,    Cpu3DNow,    true},
-  {&TForm1::Label13,    Cpu3DNowExt, true},
-  {&TForm1::Label16,    CpuSSE,      true},
-  {&TForm1::Label17,    nullptr,     true},
-  {&TForm1::Label21,    CpuMMX,      true},
-  {&TForm1::Label4,     CpuMMXExt,   true},
-  {&TForm1::Label22,    HasSSE2,     false},
-  {&TForm1::Label44,    HasACPI,     true},
+  // value label        query        greyed when "No"  shown as
+  {&TForm1::Label12,    Cpu3DNow,    true,             &WindowFeatures::amd3dnow},
+  {&TForm1::Label13,    Cpu3DNowExt, true,             &WindowFeatures::amd3dnowExt},
+  {&TForm1::Label16,    CpuSSE,      true,             &WindowFeatures::sse},
+  {&TForm1::Label17,    nullptr,     true,             &WindowFeatures::serialNumber},
+  {&TForm1::Label21,    CpuMMX,      true,             &WindowFeatures::mmx},
+  {&TForm1::Label4,     CpuMMXExt,   true,             &WindowFeatures::mmxExt},
+  {&TForm1::Label22,    HasSSE2,     false,            &WindowFeatures::sse2},
+  {&TForm1::Label44,    HasACPI,     true,             &WindowFeatures::acpi},
 };
 // clang-format on
 
@@ -177,12 +180,14 @@ enum class Put {
   Data,       // the rule's L1 data cache size + " kb"
   Total,      // their sum + " kb"
   L2,         // two blanks, CpuL2Cache + " kb"
-  Text,       // a fixed text
+  Size,       // a fixed size + " kb"
+  Text,       // a fixed text, which shows no single figure
 };
 
 struct Cell {
   Put put;
   const char* text = nullptr;
+  int32_t kilobytes = 0;
 };
 
 constexpr Cell keep{Put::Keep};
@@ -192,6 +197,7 @@ constexpr Cell code{Put::Code};
 constexpr Cell data{Put::Data};
 constexpr Cell total{Put::Total};
 constexpr Cell l2{Put::L2};
+constexpr Cell Kb(int32_t kilobytes) { return {Put::Size, nullptr, kilobytes}; }
 constexpr Cell Text(const char* text) { return {Put::Text, text}; }
 
 struct Rule {
@@ -213,23 +219,23 @@ const Rule kRules[] = {
   {kIntelVendorId, Always,                                                      0,    &kCpuL1,
      {S,    code,           data,           total,          l2,                    S,    keep}},
   {kIntelVendorId, [] { return GetIntelL2Size() == 512; },                     3500, nullptr,
-     {keep, keep,           keep,           keep,           Text("512 kb"),        S,    halfS}},
+     {keep, keep,           keep,           keep,           Kb(512),               S,    halfS}},
   {kIntelVendorId, [] { return GetBrandIndex() == 2 && GetIntelL2Size() == 256; }, 0, nullptr,
      {keep, keep,           keep,           keep,           keep,                  keep, S}},
   {kIntelVendorId, [] { return GetBrandIndex() == 1; },                        0,    nullptr,
-     {S,    keep,           keep,           keep,           Text("128 kb"),        S,    S}},
+     {S,    keep,           keep,           keep,           Kb(128),               S,    S}},
   {kIntelVendorId, [] { return GetCodename() == "A80503, P55"; },              0,    nullptr,
-     {keep, Text("16 kb"),  Text("16 kb"),  Text("32 kb"),  Text("N/A"),           S,    keep}},
+     {keep, Kb(16),         Kb(16),         Kb(32),         Text("N/A"),           S,    keep}},
   {kAMDVendorId,   Always,                                                      0,    &kExtL1,
      {S,    code,           data,           total,          keep,                  S,    S}},
   {kAMDVendorId,   [] { return GetSteppingName() == "0 (A0)"; },               0,    nullptr,
-     {keep, keep,           keep,           keep,           Text("64 kb"),         keep, keep}},
+     {keep, keep,           keep,           keep,           Kb(64),                keep, keep}},
   {nullptr,        [] { return GetCodename() == "Thunderbird"; },              0,    &kExtL1,
-     {S,    code,           data,           total,          Text("256 kb"),        S,    S}},
+     {S,    code,           data,           total,          Kb(256),               S,    S}},
   {nullptr,        [] { return GetCodename() == "Argon"; },                    0,    &kExtL1,
-     {S,    code,           data,           total,          Text("512 kb"),        S,    Text("N/A")}},
+     {S,    code,           data,           total,          Kb(512),               S,    Text("N/A")}},
   {nullptr,        [] { return GetCodename() == "Pluto"; },                    5500, &kExtL1,
-     {S,    code,           data,           total,          Text("512 kb"),        S,    Text("N/A")}},
+     {S,    code,           data,           total,          Kb(512),               S,    Text("N/A")}},
   {nullptr,        [] { return FamilyModelKey == "56"; },                      0,    &kExtL1,
      {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
   {nullptr,        [] { return FamilyModelKey == "57"; },                      0,    &kExtL1,
@@ -237,14 +243,23 @@ const Rule kRules[] = {
   {nullptr,        [] { return FamilyModelKey == "58"; },                      0,    &kExtL1,
      {S,    code,           data,           total,          Text("External"),      S,    Text("N/A")}},
   {nullptr,        [] { return FamilyModelKey == "59"; },                      0,    &kExtL1,
-     {S,    code,           data,           total,          Text("256 kb"),        S,    S}},
+     {S,    code,           data,           total,          Kb(256),               S,    S}},
   {nullptr,        [] { return FamilyModelKey == "513"; },                     0,    &kExtL1,
      {keep, code,           data,           total,          Text("128 or 256 kb"), S,    S}},
 };
 // clang-format on
 
-std::string Kilobytes(const char* lead, int32_t size) {
-  return lead + std::to_string(size) + " kb";
+// What a cell writes into its field: the caption, and the figure it shows.
+struct Written {
+  std::string caption;
+  std::optional<Figure> figure;  // nullopt: no single figure
+};
+
+Written Megahertz(const std::string& speed) { return {speed + " Mhz", UserFigure(speed)}; }
+
+Written Kilobytes(const char* lead, int32_t size) {
+  const std::string digits = std::to_string(size);
+  return {lead + digits + " kb", Figure{digits, static_cast<double>(size)}};
 }
 
 struct L1Sizes {
@@ -253,13 +268,13 @@ struct L1Sizes {
   const char* lead = "";
 };
 
-std::string CellText(const Cell& cell, const L1Sizes& sizes) {
+Written CellContent(const Cell& cell, const L1Sizes& sizes) {
   switch (cell.put) {
     case Put::Speed:
-      return SpeedText + " Mhz";
+      return Megahertz(SpeedText);
     case Put::HalfSpeed:
       L2SpeedText = HalfSpeedText(SpeedText);
-      return L2SpeedText + " Mhz";
+      return Megahertz(L2SpeedText);
     case Put::Code:
       return Kilobytes(sizes.lead, sizes.code);
     case Put::Data:
@@ -268,12 +283,14 @@ std::string CellText(const Cell& cell, const L1Sizes& sizes) {
       return Kilobytes("", sizes.code + sizes.data);
     case Put::L2:
       return Kilobytes("  ", CpuL2Cache());
+    case Put::Size:
+      return Kilobytes("", cell.kilobytes);
     case Put::Text:
-      return cell.text;
+      return {cell.text, std::nullopt};
     case Put::Keep:
       break;
   }
-  return "";
+  return {};
 }
 
 // The registry key of the NT version texts, as the program has always opened it.
@@ -360,10 +377,12 @@ void TForm1::LoadLayout() {
 }
 
 void TForm1::FormCreate(TComponent*) {
-  Panel10->SetCaption(VideVoze1->OSPlatform() + " " + VideVoze1->OSVersion());
+  shown_.osName = VideVoze1->OSPlatform() + " " + VideVoze1->OSVersion();
+  Panel10->SetCaption(shown_.osName);
   ShowMemory();
   ShowWindowsVersion();
   SpeedText = CutText(FixedSpeedText(CPUID1->GetExactCpuSpeed()), 8);
+  shown_.clockMhz = UserFigure(SpeedText);
   Panel7->SetCaption(GetCodename());
   Panel2->SetCaption(GetSteppingName());
   Panel4->SetCaption(std::to_string(CpuFamily()));
@@ -375,8 +394,12 @@ void TForm1::FormCreate(TComponent*) {
 }
 
 void TForm1::ShowMemory() {
-  Panel12->SetCaption("Free: " + FormatMegabytes(VideVoze1->dwAvailPhys()) + " mb Ram");
-  Panel11->SetCaption("Total: " + FormatMegabytes(VideVoze1->dwTotalPhys()) + " mb Ram");
+  const std::string free = FormatMegabytes(VideVoze1->dwAvailPhys());
+  Panel12->SetCaption("Free: " + free + " mb Ram");
+  shown_.memoryFreeMb = UserFigure(free);
+  const std::string total = FormatMegabytes(VideVoze1->dwTotalPhys());
+  Panel11->SetCaption("Total: " + total + " mb Ram");
+  shown_.memoryTotalMb = UserFigure(total);
 }
 
 // On NT the platform and version numbers say little; the registry has the
@@ -388,7 +411,10 @@ void TForm1::ShowWindowsVersion() {
   // A key that does not open reads as empty texts below.
   registry.OpenKey(kNTVersionKey, false);
   const std::string product = registry.ReadString("ProductName");
-  Panel10->SetCaption(product + " Build " + registry.ReadString("CurrentBuildNumber"));
+  const std::string build = registry.ReadString("CurrentBuildNumber");
+  Panel10->SetCaption(product + " Build " + build);
+  shown_.osName = product;
+  shown_.osBuild = build.empty() ? std::nullopt : std::optional(build);
 }
 
 void TForm1::ShowFeatures() {
@@ -396,6 +422,7 @@ void TForm1::ShowFeatures() {
     TLabel* value = this->*row.value;
     const bool yes = row.query ? row.query() : ShowSerialNumber();
     value->SetCaption(yes ? "Yes" : "No");
+    shown_.features.*row.shown = yes;
     if (!yes && row.greyedWhenNo) value->SetEnabled(false);
   }
 }
@@ -416,7 +443,12 @@ bool TForm1::ShowSerialNumber() {
 }
 
 void TForm1::ShowCachesAndClock() {
-  TControl* const fields[] = {Panel8, Label28, Label32, Label33, Label34, Label38, Label39};
+  const std::pair<TControl*, std::optional<Figure>*> fields[] = {
+      {Panel8, &shown_.clockMhz},           {Label28, &shown_.caches.l1CodeKb},
+      {Label32, &shown_.caches.l1DataKb},   {Label33, &shown_.caches.l1TotalKb},
+      {Label34, &shown_.caches.l2Kb},       {Label38, &shown_.caches.l1SpeedMhz},
+      {Label39, &shown_.caches.l2SpeedMhz},
+  };
   const std::string vendor = GetVendorID();
   for (const Rule& rule : kRules) {
     if (rule.vendor && vendor != rule.vendor) continue;
@@ -427,7 +459,10 @@ void TForm1::ShowCachesAndClock() {
     L1Sizes sizes;
     if (rule.l1) sizes = {rule.l1->code(), rule.l1->data(), rule.l1->lead};
     for (size_t i = 0; i < std::size(fields); ++i) {
-      if (rule.fields[i].put != Put::Keep) fields[i]->SetCaption(CellText(rule.fields[i], sizes));
+      if (rule.fields[i].put == Put::Keep) continue;
+      Written written = CellContent(rule.fields[i], sizes);
+      fields[i].first->SetCaption(written.caption);
+      *fields[i].second = std::move(written.figure);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ShownValues.h"
 #include "components/VideVoze.h"
 #include "components/dd.h"
 #include "toolkit/Forms.h"
@@ -102,6 +103,10 @@ class TForm1 : public TForm {
   // from the captions, a few asked of the processor again.
   std::vector<std::string> ReportLines();
 
+  // The values the clock, feature, cache, memory and version captions were
+  // made from, as the window last wrote them.
+  const ShownValues& Shown() const { return shown_; }
+
  private:
   void LoadLayout();
   void ShowMemory();
@@ -109,6 +114,8 @@ class TForm1 : public TForm {
   void ShowFeatures();
   bool ShowSerialNumber();
   void ShowCachesAndClock();
+
+  ShownValues shown_;
 };
 
 // A control whose caption start-up writes, and the fact of quarzel-report's

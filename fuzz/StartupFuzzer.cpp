@@ -6,7 +6,8 @@
 // line but where the processor's own texts put one, the JSON is format 3 with
 // its members of the kinds its schema says and reads back to the same
 // controls and lines, the speed and memory captions are cut as the
-// window cuts them, and the virtual clocks reach every deadline.
+// window cuts them, the report's figures, features and version are the ones
+// the captions show, and the virtual clocks reach every deadline.
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Unit1.h"
 #include "fuzz/FuzzedProcessor.h"
 #include "tools/DetailsReport.h"
 #include "tools/Escaping.h"
@@ -77,6 +79,66 @@ void CheckMemoryCaption(const std::string& name, const std::string& caption,
                      std::stol(figure) >= 10000;
   if (!caption.starts_with(label) || !caption.ends_with(unit) || size < 1 || (size > 6 && !whole)) {
     Fail(name + " is not a memory figure: '" + caption + "'");
+  }
+}
+
+// The figure a caption shows between `before` and `after`, read as a person
+// would ("  64 kb": 64); nullopt where it shows none ("N/A", "External").
+std::optional<Figure> FigureInCaption(std::string_view caption, std::string_view before,
+                                      std::string_view after) {
+  if (caption.starts_with(before)) caption.remove_prefix(before.size());
+  if (caption.ends_with(after)) caption.remove_suffix(after.size());
+  return FigureOf(caption, '.');
+}
+
+// The report takes its figures, features and version from the values the
+// window made its captions of: they must be the ones the captions show.
+void CheckShownValues(const ReportModel& report, std::map<std::string, std::string>& captions) {
+  const WindowCaches& caches = report.window.caches;
+  const struct {
+    const char* control;
+    const char *before, *after;
+    const std::optional<Figure>& figure;
+  } figures[] = {
+      {"Panel8", "", " Mhz", report.window.clockMhz},
+      {"Label28", "", " kb", caches.l1CodeKb},
+      {"Label32", "", " kb", caches.l1DataKb},
+      {"Label33", "", " kb", caches.l1TotalKb},
+      {"Label34", "", " kb", caches.l2Kb},
+      {"Label38", "", " Mhz", caches.l1SpeedMhz},
+      {"Label39", "", " Mhz", caches.l2SpeedMhz},
+      {"Panel11", "Total: ", " mb Ram", report.system.memoryTotalMb},
+      {"Panel12", "Free: ", " mb Ram", report.system.memoryFreeMb},
+  };
+  for (const auto& row : figures) {
+    const std::string& caption = captions[row.control];
+    // A speed field no rule fills: the clock is the one start-up measured.
+    const bool measured = caption.empty() && &row.figure == &report.window.clockMhz;
+    const std::optional<Figure> shown =
+        measured ? FigureOf(SpeedText, '.') : FigureInCaption(caption, row.before, row.after);
+    if (row.figure != shown) {
+      Fail(std::string("the report's figure of ") + row.control + " is not its caption's: '" +
+           caption + "' shows " + (shown ? shown->digits : "none") + ", the report " +
+           (row.figure ? row.figure->digits : "none"));
+    }
+  }
+  const WindowFeatures& features = report.window.features;
+  const std::pair<const char*, bool> rows[] = {
+      {"Label12", features.amd3dnow},     {"Label13", features.amd3dnowExt},
+      {"Label16", features.sse},          {"Label22", features.sse2},
+      {"Label21", features.mmx},          {"Label4", features.mmxExt},
+      {"Label17", features.serialNumber}, {"Label44", features.acpi},
+  };
+  for (const auto& [control, yes] : rows) {
+    if (captions[control] != (yes ? "Yes" : "No")) {
+      Fail(std::string("the report's feature of ") + control + " is not its caption's");
+    }
+  }
+  // "<name>" before NT, "<name> Build <build>" on NT.
+  const std::string& os = captions["Panel10"];
+  const std::string& name = report.system.osName;
+  if (os != name && os != name + " Build " + report.system.osBuild.value_or("")) {
+    Fail("the report's OS '" + name + "' is not the caption's '" + os + "'");
   }
 }
 
@@ -279,5 +341,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckSpeedCaption("Label39", captions["Label39"], true);
   CheckMemoryCaption("Panel11", captions["Panel11"], "Total: ");
   CheckMemoryCaption("Panel12", captions["Panel12"], "Free: ");
+  CheckShownValues(report, captions);
   return 0;
 }

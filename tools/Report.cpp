@@ -1,7 +1,5 @@
 #include "tools/Report.h"
 
-#include <map>
-
 #include "app/Unit1.h"
 #include "catalogue/Codenames.h"
 #include "platform/WinApi.h"
@@ -58,67 +56,10 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The figures the window formats itself: the cache and speed fields, which
-// its rules fill from the library's sizes, a measured clock or a fixed text,
-// and the memory fields. They are taken as the window shows them, here and
-// nowhere else.
-struct ShownFigure {
-  const char* control;
-  std::string_view before, after;
-  std::optional<Figure> WindowFacts::*windowField;
-  std::optional<Figure> WindowCaches::*cacheField;
-  std::optional<Figure> SystemReport::*systemField;
-};
-
-// clang-format off
-const ShownFigure kShownFigures[] = {
-  {"Panel8",  "",        " Mhz",    &WindowFacts::clockMhz, nullptr,                   nullptr},
-  {"Label28", "",        " kb",     nullptr,                &WindowCaches::l1CodeKb,   nullptr},
-  {"Label32", "",        " kb",     nullptr,                &WindowCaches::l1DataKb,   nullptr},
-  {"Label33", "",        " kb",     nullptr,                &WindowCaches::l1TotalKb,  nullptr},
-  {"Label34", "",        " kb",     nullptr,                &WindowCaches::l2Kb,       nullptr},
-  {"Label38", "",        " Mhz",    nullptr,                &WindowCaches::l1SpeedMhz, nullptr},
-  {"Label39", "",        " Mhz",    nullptr,                &WindowCaches::l2SpeedMhz, nullptr},
-  {"Panel11", "Total: ", " mb Ram", nullptr,                nullptr,                   &SystemReport::memoryTotalMb},
-  {"Panel12", "Free: ",  " mb Ram", nullptr,                nullptr,                   &SystemReport::memoryFreeMb},
-};
-// clang-format on
-
-std::optional<Figure> FigureBetween(std::string_view caption, std::string_view before,
-                                    std::string_view after, char separator) {
-  const std::string_view text = Trimmed(caption);
-  if (!text.starts_with(before) || !text.ends_with(after) ||
-      text.size() < before.size() + after.size()) {
-    return std::nullopt;
-  }
-  return FigureOf(text.substr(before.size(), text.size() - before.size() - after.size()),
-                  separator);
-}
-
-void ReadShownFigures(const std::map<std::string, std::string>& captions, char separator,
-                      ReportModel& model) {
-  for (const ShownFigure& row : kShownFigures) {
-    const std::optional<Figure> figure =
-        FigureBetween(captions.at(row.control), row.before, row.after, separator);
-    if (row.windowField) model.window.*row.windowField = figure;
-    if (row.cacheField) model.window.caches.*row.cacheField = figure;
-    if (row.systemField) model.system.*row.systemField = figure;
-  }
-  // The speed field stays empty on a processor no rule knows: the figure
-  // start-up measured is the one it would show.
-  if (captions.at("Panel8").empty()) model.window.clockMhz = FigureOf(SpeedText, separator);
-  // "<name> Build <build>" on NT, "<platform> <version>" before it.
-  const std::string& os = captions.at("Panel10");
-  constexpr std::string_view kBuild = " Build ";
-  const size_t build = os.rfind(kBuild);
-  model.system.osName = os.substr(0, build);
-  if (build != std::string::npos)
-    model.system.osBuild = UnlessEmpty(os.substr(build + kBuild.size()));
-}
-
-// The facts the window shows by the library's own answers, asked again as
-// the report's lines ask them.
-WindowFacts ReadWindowFacts() {
+// The facts the window shows: its identity by the library's own answers,
+// asked again as the report's lines ask them, and the values its clock,
+// feature and cache fields were made from.
+WindowFacts ReadWindowFacts(const ShownValues& shown) {
   WindowFacts facts;
   facts.vendorId = GetVendorID();
   facts.name = CpuName();
@@ -130,12 +71,10 @@ WindowFacts ReadWindowFacts() {
   facts.model = CpuModel();
   facts.codename = UnlessEmpty(GetCodename());
   facts.steppingName = UnlessEmpty(GetSteppingName());
-  facts.features = {CpuMMX(),   CpuMMXExt(),   CpuSSE(), CpuStdFeature(std_feature::kSSE2),
-                    Cpu3DNow(), Cpu3DNowExt(), false,    CpuStdFeature(std_feature::kACPI)};
-  // Neither the empty text nor "0" is a serial number.
-  const std::string serial = CpuSerialNumber();
-  facts.features.serialNumber = serial > "0";
-  if (facts.features.serialNumber) facts.serialNumber = serial;
+  facts.clockMhz = shown.clockMhz;
+  facts.features = shown.features;
+  facts.caches = shown.caches;
+  if (facts.features.serialNumber) facts.serialNumber = CpuSerialNumber();
   facts.signature = GetSignature();
   return facts;
 }
@@ -191,19 +130,21 @@ ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_
     }
     TForm1& form = program.Form();
     ReportModel model;
-    std::map<std::string, std::string> captions;
     for (const ValueControl& value : ValueControls()) {
       const auto* control = dynamic_cast<const TControl*>(form.FindComponent(value.name));
       if (!control) throw std::logic_error(std::string("the main window has no ") + value.name);
       model.controls.push_back({value.name, control->Caption(), control->Enabled()});
-      captions[value.name] = control->Caption();
     }
     model.lines = form.ReportLines();
     if (!headless.MessageBoxes().empty()) {
       throw StartupError("the report ended in an error: " + BoxTexts(headless.MessageBoxes()));
     }
-    model.window = ReadWindowFacts();
-    ReadShownFigures(captions, headless.DecimalSeparator(), model);
+    const ShownValues& shown = form.Shown();
+    model.window = ReadWindowFacts(shown);
+    model.system.osName = shown.osName;
+    model.system.osBuild = shown.osBuild;
+    model.system.memoryTotalMb = shown.memoryTotalMb;
+    model.system.memoryFreeMb = shown.memoryFreeMb;
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof memory;
     if (GlobalMemoryStatusEx(&memory)) {

@@ -9,35 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShownValues.h"
 #include "profile/Caches.h"
 
 namespace quarzel {
-
-// A figure as the window shows it: its digits with a point for the user's
-// decimal separator (a JSON number, so the JSON has the window's own digits,
-// "733.000" too), and its value.
-struct Figure {
-  std::string digits;
-  double value = 0;
-  bool operator==(const Figure&) const = default;
-};
-
-// A figure the window shows as `text` with `separator` for its decimal
-// separator ("2096.898", "1.5E20", "  64"); nullopt when the text is not one
-// figure ("N/A", "128 or 256", "").
-std::optional<Figure> FigureOf(std::string_view text, char separator);
-
-// The eight Yes/No rows of the window.
-struct WindowFeatures {
-  bool mmx = false, mmxExt = false, sse = false, sse2 = false, amd3dnow = false,
-       amd3dnowExt = false, serialNumber = false, acpi = false;
-};
-
-// The cache and speed fields: the figure each shows, nullopt where it shows
-// none ("External", "N/A", "128 or 256 kb", nothing).
-struct WindowCaches {
-  std::optional<Figure> l1CodeKb, l1DataKb, l1TotalKb, l2Kb, l1SpeedMhz, l2SpeedMhz;
-};
 
 // Where the clock figures of a report come from (the shape --measure's
 // kept measurement fills in).

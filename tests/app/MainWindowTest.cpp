@@ -130,16 +130,29 @@ TEST(MainWindow, WindowsVersionPanel) {
     uint32_t platformId;
     std::vector<std::pair<const char*, RegistryValue>> ntValues;
     const char* expected;
+    // The values beside the caption: the OS name and build.
+    const char* name;
+    std::optional<std::string> build;
   };
   const Case cases[] = {
       // 9x: the platform as its registry names it, then the version numbers.
-      {"9x", 1, {}, "Windows 98 4.10 (2222. A )"},
-      {"NT without its values", 2, {}, " Build "},
+      {"9x", 1, {}, "Windows 98 4.10 (2222. A )", "Windows 98 4.10 (2222. A )", std::nullopt},
+      {"NT without its values", 2, {}, " Build ", "", std::nullopt},
       {"NT with an expandable name",
        2,
        {{"ProductName", {REG_EXPAND_SZ, "Debian GNU/Linux 12"}},
         {"CurrentBuildNumber", {REG_SZ, "6.1.0-13-amd64"}}},
-       "Debian GNU/Linux 12 Build 6.1.0-13-amd64"},
+       "Debian GNU/Linux 12 Build 6.1.0-13-amd64",
+       "Debian GNU/Linux 12",
+       "6.1.0-13-amd64"},
+      // The build is the registry's, whatever text it holds.
+      {"NT with a build that says Build",
+       2,
+       {{"ProductName", {REG_SZ, "Windows 2000"}},
+        {"CurrentBuildNumber", {REG_SZ, "2195 Build 1"}}},
+       "Windows 2000 Build 2195 Build 1",
+       "Windows 2000",
+       "2195 Build 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +165,8 @@ TEST(MainWindow, WindowsVersionPanel) {
     }
     Window window(std::move(machine));
     EXPECT_EQ(window.Caption("Panel10"), c.expected);
+    EXPECT_EQ(window.form().Shown().osName, c.name);
+    EXPECT_EQ(window.form().Shown().osBuild, c.build);
   }
 }
 
@@ -217,6 +232,8 @@ TEST(MainWindow, UpdateRefreshesOnlyTheMemoryPanels) {
 
   EXPECT_EQ(window.Caption("Panel11"), "Total: 512 mb Ram");
   EXPECT_EQ(window.Caption("Panel12"), "Free: 0.6835 mb Ram");
+  EXPECT_EQ(window.form().Shown().memoryTotalMb, (Figure{"512", 512}));
+  EXPECT_EQ(window.form().Shown().memoryFreeMb, (Figure{"0.6835", 0.6835}));
   for (const auto& [name, caption] : before) {
     if (name != "Panel11" && name != "Panel12") {
       EXPECT_EQ(window.Caption(name.c_str()), caption) << name;
@@ -230,6 +247,10 @@ TEST(MainWindow, UpdateRefreshesOnlyTheMemoryPanels) {
 TEST(MainWindow, FeatureRows) {
   const char* const values[] = {"Label12", "Label13", "Label16", "Label22",
                                 "Label21", "Label4",  "Label17", "Label44"};
+  constexpr bool WindowFeatures::*kShown[] = {
+      &WindowFeatures::amd3dnow,     &WindowFeatures::amd3dnowExt, &WindowFeatures::sse,
+      &WindowFeatures::sse2,         &WindowFeatures::mmx,         &WindowFeatures::mmxExt,
+      &WindowFeatures::serialNumber, &WindowFeatures::acpi};
   struct Case {
     Chip chip;
     // 3dnow, 3dnowExt, SSE, SSE2, MMX, MMXExt, Serial Nr, Acpi, as shown top to bottom
@@ -252,6 +273,7 @@ TEST(MainWindow, FeatureRows) {
       // A "No" is greyed, except in the SSE2 row.
       const bool sse2 = std::string(values[i]) == "Label22";
       EXPECT_EQ(window.Enabled(values[i]), c.shown[i] == "Yes" || sse2) << values[i];
+      EXPECT_EQ(window.form().Shown().features.*kShown[i], c.shown[i] == "Yes") << values[i];
     }
     if (c.serialLine) {
       EXPECT_EQ(window.Caption("Label49"), c.serialLine);
@@ -266,6 +288,15 @@ TEST(MainWindow, FeatureRows) {
 }
 
 // --- cache and clock rules -------------------------------------------------
+
+// The figure a speed or size caption shows ("  64 kb": 64; "N/A", "External",
+// "128 or 256 kb": none), read as a person would.
+std::optional<Figure> FigureInCaption(std::string caption) {
+  for (const std::string unit : {" kb", " Mhz"}) {
+    if (caption.ends_with(unit)) caption.resize(caption.size() - unit.size());
+  }
+  return FigureOf(caption, '.');
+}
 
 TEST(MainWindow, CacheAndClockRules) {
   const char* const fields[] = {"Panel8",  "Label28", "Label32", "Label33",
@@ -340,8 +371,17 @@ TEST(MainWindow, CacheAndClockRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Window window(c.chip);
+    const ShownValues& shown = window.form().Shown();
+    const std::optional<Figure>* const figures[] = {
+        &shown.clockMhz,         &shown.caches.l1CodeKb, &shown.caches.l1DataKb,
+        &shown.caches.l1TotalKb, &shown.caches.l2Kb,     &shown.caches.l1SpeedMhz,
+        &shown.caches.l2SpeedMhz};
     for (size_t i = 0; i < std::size(fields); ++i) {
       EXPECT_EQ(window.Caption(fields[i]), c.shown[i]) << fields[i];
+      // Beside each caption the figure it shows; the clock where no rule
+      // shows one is the one start-up measured.
+      const std::string caption = i == 0 && c.shown[i].empty() ? SpeedText : c.shown[i];
+      EXPECT_EQ(*figures[i], FigureInCaption(caption)) << fields[i];
     }
   }
 }
@@ -364,6 +404,12 @@ TEST(MainWindow, SpeedsUseTheUsersDecimalSeparator) {
   EXPECT_EQ(window.Caption("Label38"), "733,4000 Mhz");
   EXPECT_EQ(window.Caption("Label39"), "366,7000 Mhz");
   EXPECT_EQ(window.Caption("Panel11"), "Total: 0,9765 mb Ram");
+  // The figures beside them have a point.
+  const ShownValues& shown = window.form().Shown();
+  EXPECT_EQ(shown.clockMhz, (Figure{"733.610", 733.61}));
+  EXPECT_EQ(shown.caches.l1SpeedMhz, (Figure{"733.4000", 733.4}));
+  EXPECT_EQ(shown.caches.l2SpeedMhz, (Figure{"366.7000", 366.7}));
+  EXPECT_EQ(shown.memoryTotalMb, (Figure{"0.9765", 0.9765}));
 }
 
 // --- the report's lines ------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/Fixtures.h"
 
 namespace quarzel {
@@ -87,6 +89,34 @@ TEST(TextHelpers, UserDecimalSeparator) {
   EXPECT_EQ(FormatMegabytes(1048048), "1023,4");
   EXPECT_EQ(CutText(FixedSpeedText(451.0312), 8), "451,031");
   EXPECT_EQ(HalfSpeedText("733,4000"), "366,7000");
+}
+
+TEST(ReportFigures, KeepTheWindowsDigitsWithAPointAndTheirValue) {
+  const struct {
+    const char* text;
+    char separator;
+    const char* digits;  // nullptr: no figure
+    double value;
+  } cases[] = {
+      {" 2096,898 ", ',', "2096.898", 2096.898},
+      {"733.000", '.', "733.000", 733},
+      {"1.5E20", '.', "1.5E20", 1.5e20},
+      {"1E+999", '.', "1E+999", HUGE_VAL},  // beyond a double: infinite, not 0
+      {"-0.5", '.', "-0.5", -0.5},
+      {"N/A", '.', nullptr, 0},
+      {"128 or 256", '.', nullptr, 0},
+      {"", '.', nullptr, 0},
+      {"01", '.', nullptr, 0},
+      {"1.", '.', nullptr, 0},
+      {"2096,898", '.', nullptr, 0},  // another separator than the user's
+  };
+  for (const auto& c : cases) {
+    const std::optional<Figure> figure = FigureOf(c.text, c.separator);
+    ASSERT_EQ(figure.has_value(), c.digits != nullptr) << c.text;
+    if (!figure) continue;
+    EXPECT_EQ(figure->digits, c.digits) << c.text;
+    EXPECT_EQ(figure->value, c.value) << c.text;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // fact of a hybrid processor: what each makes of the same values.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "tools/DetailsReport.h"
 #include "tools/JsonReport.h"
 #include "tools/PrometheusReport.h"
@@ -110,34 +108,6 @@ TEST(ReportWriters, PrometheusNamesEachCacheByCoreTypeLevelAndType) {
 TEST(ReportWriters, PrometheusLabelValuesEscapeWhatTheFormatAsks) {
   EXPECT_EQ(PrometheusLabelValue("a\\b\"c\nd\re"), "a\\\\b\\\"c\\nd\re");
   EXPECT_EQ(PrometheusLabelValue("\xe9\xff"), "\xc3\xa9\xc3\xbf");  // Latin-1 as UTF-8
-}
-
-TEST(ReportFigures, KeepTheWindowsDigitsWithAPointAndTheirValue) {
-  const struct {
-    const char* text;
-    char separator;
-    const char* digits;  // nullptr: no figure
-    double value;
-  } cases[] = {
-      {" 2096,898 ", ',', "2096.898", 2096.898},
-      {"733.000", '.', "733.000", 733},
-      {"1.5E20", '.', "1.5E20", 1.5e20},
-      {"1E+999", '.', "1E+999", HUGE_VAL},  // beyond a double: infinite, not 0
-      {"-0.5", '.', "-0.5", -0.5},
-      {"N/A", '.', nullptr, 0},
-      {"128 or 256", '.', nullptr, 0},
-      {"", '.', nullptr, 0},
-      {"01", '.', nullptr, 0},
-      {"1.", '.', nullptr, 0},
-      {"2096,898", '.', nullptr, 0},  // another separator than the user's
-  };
-  for (const auto& c : cases) {
-    const std::optional<Figure> figure = FigureOf(c.text, c.separator);
-    ASSERT_EQ(figure.has_value(), c.digits != nullptr) << c.text;
-    if (!figure) continue;
-    EXPECT_EQ(figure->digits, c.digits) << c.text;
-    EXPECT_EQ(figure->value, c.value) << c.text;
-  }
 }
 
 }  // namespace
