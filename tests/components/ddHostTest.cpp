@@ -8,6 +8,12 @@
 #ifdef __linux__
 #include <sys/resource.h>
 #endif
+#ifdef _WIN32
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#endif
 
 #include "components/dd.h"
 #include "support/Fixtures.h"
@@ -18,19 +24,37 @@ namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// The measuring thread's involuntary context switches so far (-1 where they
-// cannot be counted). A task that takes the processor just as the counting
+// How often the measuring thread lost the processor so far (-1 where it
+// cannot be told). A task that takes the processor just as the counting
 // starts or ends makes the reading off by as long as it ran, which no test
 // can tell from a wrong measurement: the program asks for real-time
 // scheduling against that, and where it is not granted and the thread was
 // preempted, the reading is not judged.
-long Preemptions() {
 #ifdef __linux__
+// Its involuntary context switches.
+long Preemptions() {
   rusage usage{};
-  if (getrusage(RUSAGE_THREAD, &usage) == 0) return usage.ru_nivcsw;
-#endif
-  return -1;
+  return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nivcsw : -1;
 }
+#elif defined(_WIN32)
+// Windows counts no preemptions, but the measurements are busy waits: the
+// wall-clock time they took beyond the processor time the thread had was
+// spent by others. Processor time comes in steps of a clock tick (10 ms
+// under Wine, up to 16 ms on Windows): each 16 ms lost since the first call
+// counts as one preemption, and less cannot be told from the steps.
+long Preemptions() {
+  using namespace std::chrono;
+  timespec processor{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &processor) != 0) return -1;
+  const auto used = seconds(processor.tv_sec) + nanoseconds(processor.tv_nsec);
+  static const auto firstWall = steady_clock::now();
+  static const auto firstUsed = used;
+  const auto lost = (steady_clock::now() - firstWall) - (used - firstUsed);
+  return static_cast<long>(std::max<int64_t>(0, duration_cast<milliseconds>(lost).count() / 16));
+}
+#else
+long Preemptions() { return -1; }
+#endif
 
 TEST(HostTCPUID, ClockSpeedAgreesWithTheSteadyClock) {
   if (test::Emulated()) GTEST_SKIP() << "the emulated processor is not this machine's";

@@ -25,7 +25,7 @@ main_id=$(window_of "$(first_map Quarzel)")
 client_origin "$main_id"
 
 mkdir -p "$artifacts"
-sleep 0.5 # let the first paint reach the server
+within 10 painted "$main_id" || fail "the main window was not painted"
 shot=$artifacts/mainwindow-main.png
 import -window root "$work/screen.png"
 convert "$work/screen.png" -crop 294x479+"$left"+"$top" +repage "$shot"
@@ -35,7 +35,6 @@ echo "screenshot: $shot"
 click 248 0
 report=$folder/info.txt
 within 10 test -s "$report" || fail "no info.txt after Infofile: $(cat "$work/output")"
-sleep 0.2
 cp "$report" "$artifacts/mainwindow-info.txt"
 
 # 27 lines, each ended by CR LF, no other line breaks.
@@ -139,7 +138,6 @@ xdotool click 1 # the pointer is already there: a move would wait in vain
 rm "$report"
 click 248 0
 within 10 test -s "$report" || fail "no info.txt after the second Infofile"
-sleep 0.2
 cmp -s "$report" "$work/first.txt" || fail "the second report differs: $(diff "$work/first.txt" "$report")"
 [[ $(ls -A "$folder") == info.txt ]] || fail "the run left other files: $(ls -A "$folder")"
 

@@ -29,7 +29,7 @@ has_main_window() { [[ -n $(main_window) ]]; }
 within 120 has_main_window || fail "no main window: $(cat "$work/quarzel.log")"
 window=$(main_window)
 client_origin "$window"
-sleep 0.5 # let the window take its first events
+within 10 painted "$window" || fail "the main window was not painted"
 
 # "Infofile" is at 248,0 in the window's client area.
 click 248 0

@@ -35,8 +35,8 @@ main=$(last_map Quarzel)
 
 # Text at twice the size: the heading "FeatureSet" (designed at 24,168, 13
 # pixels high) has ink in about twice as many rows as at 100 %.
-sleep 0.5 # let the first paint reach the server
 main_id=$(window_of "$main")
+within 10 painted "$main_id" || fail "the main window was not painted"
 mkdir -p "$artifacts"
 import -window "$main_id" "$artifacts/scaled-main.png"
 echo "screenshot: $artifacts/scaled-main.png"

@@ -21,6 +21,8 @@
 #                                 after line $since of $work/events (all of it
 #                                 while $since is unset); window_of gives its id
 #   client_origin WINDOW          sets $left and $top, the client area's corner
+#   painted WINDOW                whether the window shows what it drew: its
+#                                 text's shades, not a plain or woven background
 #   click X Y                     clicks the 43 x 33 button at X,Y in it
 #   shoot WINDOW FILE CHECK...    a screenshot of WINDOW in FILE, taken again
 #                                 until the command CHECK... succeeds (10 s)
@@ -52,9 +54,13 @@ end_session() {
   rm -rf "$work"
 }
 
+# The message comes again after the details, so that it is a log's last line.
 fail() {
   echo "$script_name: $*" >&2
-  if declare -F fail_details >/dev/null; then fail_details; fi
+  if declare -F fail_details >/dev/null; then
+    fail_details
+    echo "$script_name: $*" >&2
+  fi
   exit 1
 }
 
@@ -122,6 +128,10 @@ client_origin() {
   left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
   top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
 }
+
+# A window shows text once painted, in many shades of its antialiasing; before,
+# it is its background, or the server's two-coloured weave where it has none.
+painted() { (($(import -window "$1" png:- 2>/dev/null | identify -format '%k' - 2>/dev/null || echo 0) > 16)); }
 
 # The middle of the button, which the pointer must reach before it clicks.
 click() { xdotool mousemove --sync $((left + $1 + 21)) $((top + $2 + 16)) click 1; }

@@ -77,7 +77,7 @@ grep -q 'minimum size: 294 by 479' <<<"$hints" && grep -q 'maximum size: 294 by 
   fail "the main window can be resized: $hints"
 
 mkdir -p "$artifacts"
-sleep 0.5 # let the first paint of the main window reach the server
+within 10 painted "$main_id" || fail "the main window was not painted"
 import -window root "$artifacts/windows-screen.png"
 import -window "$main_id" "$artifacts/windows-main.png"
 echo "screenshots: $artifacts/windows-screen.png $artifacts/windows-main.png"

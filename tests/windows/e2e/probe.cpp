@@ -7,27 +7,37 @@
 //                               from the probe's start, until it is ended
 //   probe window TITLE          the window's frame origin, client size, client
 //                               origin, styles, and every control in it
-//   probe press TITLE CAPTION   clicks the button of that caption ("&" ignored)
+//   probe press TITLE CAPTION   clicks the button of that caption ("&" ignored),
+//                               and waits until the program has handled the
+//                               click or shown a message box
 //   probe close TITLE           asks the window to close, as its close box does
 //   probe click TITLE CAPTION   clicks that button with the mouse, as a user does
-//   probe key TITLE TAB|RETURN  presses the key in the window, N times with a third argument
+//   probe key TITLE TAB [N]     presses Tab in the window (N times), each time
+//                               waiting until the focus has moved
+//   probe painted TITLE         whether the window and its controls have
+//                               nothing left to paint
 //   probe focus TITLE           the caption of the control with the keyboard focus
 //   probe active TITLE          whether the window TITLE is the active one, the
 //                               one the keyboard goes to; prints the title of
 //                               the active window, "(none)" when there is none
-//   probe away TITLE            activates a window of the probe's own for a
-//                               moment, then the window TITLE again
+//   probe away TITLE            activates a window of the probe's own until it
+//                               is active, then the window TITLE again until
+//                               that is
 //   probe minimise TITLE        as its minimise box does
 //   probe restore               as a click on the program's taskbar button does
 //   probe boxes                 every message box: caption, its owner's title,
 //                               whether the owner is enabled, whether the box
 //                               is above every other window shown
 //   probe press-box CAPTION     clicks the button of that caption in the message box
+//   probe enter                 presses Return on the keyboard, as a user does:
+//                               the program handles it after every click
+//                               before it
 //
 // "watch" also prints "MS buttons TITLE|TITLE..." whenever the windows with
 // a taskbar button change: shown, owned by nobody and no tool window, or
 // asking for a button.
-// Exit code 0 when done, 1 when the window or button is not there.
+// Exit code 0 when done, 1 when the window or button is not there, or what
+// was waited for did not come within 10 seconds.
 
 #include <fcntl.h>
 #include <io.h>
@@ -201,6 +211,23 @@ int Describe(HWND window) {
   return 0;
 }
 
+// What the probe waits for comes within this long, or never.
+constexpr DWORD kPatience = 10000;
+
+// Handles the probe's own messages until `done` holds; false when it did
+// not within kPatience.
+template <typename Condition>
+bool PumpUntil(Condition done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= kPatience) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  }
+  return true;
+}
+
 POINT CentreOf(HWND window) {
   RECT frame;
   GetWindowRect(window, &frame);
@@ -217,19 +244,52 @@ HWND ButtonIn(HWND window, const std::string& caption) {
   return nullptr;
 }
 
-// A real click: the pointer moved there, the left button pressed and let go.
+// Swallows the mouse's own moves while the probe's click is sent.
+LRESULT CALLBACK KeepThePointerStill(int code, WPARAM message, LPARAM event) {
+  const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(event);
+  if (code == HC_ACTION && !(mouse->flags & LLMHF_INJECTED)) return 1;
+  return CallNextHookEx(nullptr, code, message, event);
+}
+
+// A real click: the left button pressed and let go at the button's centre,
+// with no other move of the mouse between the two. Wine's X driver moves
+// Windows' pointer to where X has it, at moments of its own: when a window
+// is mapped under X's pointer, and each time the pointer is set (it grabs
+// X's pointer, which reports where it still is). A press at "wherever the
+// pointer is" after setting it may land there instead, and a move away
+// between press and release leaves the button unpushed: either way no
+// click. So each event carries the centre itself, and the mouse's own moves
+// are held back while the two are sent.
 int Click(HWND window, const std::string& caption) {
   HWND button = ButtonIn(window, caption);
   if (!button) return 1;
   const POINT at = CentreOf(button);
-  SetCursorPos(at.x, at.y);
+  // Absolute positions run from 0 to 65535 across the screen.
+  const LONG x = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  const LONG y = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
   INPUT press[2] = {};
-  press[0].type = press[1].type = INPUT_MOUSE;
-  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, press, sizeof press[0]);
-  Sleep(300);
-  return 0;
+  for (INPUT& input : press) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x;
+    input.mi.dy = y;
+  }
+  press[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+  HHOOK still = SetWindowsHookExA(WH_MOUSE_LL, KeepThePointerStill, GetModuleHandleA(nullptr), 0);
+  if (!still) return 1;
+  const UINT sent = SendInput(2, press, sizeof press[0]);
+  UnhookWindowsHookEx(still);
+  return sent == 2 ? 0 : 1;
+}
+
+int Enter() {
+  INPUT key[2] = {};
+  for (INPUT& input : key) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_RETURN;
+  }
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  return SendInput(2, key, sizeof key[0]) == 2 ? 0 : 1;
 }
 
 HWND FocusOf(HWND window) {
@@ -251,39 +311,41 @@ int Active(HWND window) {
   return active == window ? 0 : 1;
 }
 
-int Key(HWND window, const std::string& name, int times) {
-  const WPARAM key = name == "TAB" ? VK_TAB : VK_RETURN;
+// Tab moves the focus among the buttons: each press is done when it has.
+int Tab(HWND window, int times) {
   for (int i = 0; i < times; ++i) {
     HWND focus = FocusOf(window);
-    PostMessageA(focus ? focus : window, WM_KEYDOWN, key, 1);
-    PostMessageA(focus ? focus : window, WM_KEYUP, key, 0xC0000001);
-    Sleep(200);
+    PostMessageA(focus ? focus : window, WM_KEYDOWN, VK_TAB, 1);
+    PostMessageA(focus ? focus : window, WM_KEYUP, VK_TAB, 0xC0000001);
+    if (!PumpUntil([&] { return FocusOf(window) != focus; })) {
+      std::fprintf(stderr, "probe: Tab did not move the focus\n");
+      return 1;
+    }
   }
   return 0;
 }
 
-void Pump(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < milliseconds) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(10);
+bool HasNothingToPaint(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  for (HWND child : Descendants(window)) {
+    if (GetUpdateRect(child, nullptr, FALSE)) return false;
   }
+  return true;
 }
 
-// Another program's window in front for a moment, then back to `window`.
+// Another program's window in front until it is active, then `window` again.
 int Away(HWND window) {
   HWND other =
       CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "probe", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0,
                       100, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(other);
-  Pump(500);
-  const bool left = GetForegroundWindow() == other;
+  const bool left = PumpUntil([&] { return GetForegroundWindow() == other; });
   DestroyWindow(other);
   SetForegroundWindow(window);
-  Pump(500);
+  const bool back = PumpUntil([&] { return GetForegroundWindow() == window; });
   if (!left) std::fprintf(stderr, "probe: the other window did not become active\n");
-  return left ? 0 : 1;
+  if (!back) std::fprintf(stderr, "probe: the window did not become active again\n");
+  return left && back ? 0 : 1;
 }
 
 int Restore() {
@@ -292,7 +354,6 @@ int Restore() {
     GetWindowThreadProcessId(window, &process);
     if (process != GetCurrentProcessId() && HasTaskbarButton(window) && IsIconic(window)) {
       PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-      Sleep(500);
       return 0;
     }
   }
@@ -342,14 +403,29 @@ int PressInBox(const std::string& caption) {
   return 0;
 }
 
-}  // namespace
+void CALLBACK Handled(HWND, UINT, ULONG_PTR done, LRESULT) {
+  *reinterpret_cast<bool*>(done) = true;
+}
 
+// The press is sent, not posted, so the probe learns when the program has
+// handled it: the button's work done, the button gone (Exit), or a new
+// message box up, whose own loop holds the press until the box is answered.
 int Press(HWND window, const std::string& caption) {
   HWND button = ButtonIn(window, caption);
   if (!button) return 1;
-  PostMessageA(button, BM_CLICK, 0, 0);
-  return 0;
+  const size_t boxesBefore = MessageBoxes().size();
+  bool done = false;
+  if (!SendMessageCallbackA(button, BM_CLICK, 0, 0, Handled, reinterpret_cast<ULONG_PTR>(&done))) {
+    return 1;
+  }
+  if (PumpUntil([&] { return done || !IsWindow(button) || MessageBoxes().size() > boxesBefore; })) {
+    return 0;
+  }
+  std::fprintf(stderr, "probe: the press on \"%s\" was not handled\n", caption.c_str());
+  return 1;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Lines end in a line feed alone, for the shell that reads them.
@@ -358,6 +434,7 @@ int main(int argc, char** argv) {
   if (arguments.size() == 1 && arguments[0] == "watch") return Watch();
   if (arguments.size() == 1 && arguments[0] == "restore") return Restore();
   if (arguments.size() == 1 && arguments[0] == "boxes") return Boxes();
+  if (arguments.size() == 1 && arguments[0] == "enter") return Enter();
   if (arguments.size() == 2 && arguments[0] == "press-box") return PressInBox(arguments[1]);
   if (arguments.size() < 2) {
     std::fprintf(stderr, "usage: probe watch | window TITLE | press TITLE CAPTION | close TITLE\n");
@@ -372,9 +449,10 @@ int main(int argc, char** argv) {
   if (arguments[0] == "press" && arguments.size() == 3) return Press(window, arguments[2]);
   if (arguments[0] == "close") return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (arguments[0] == "click" && arguments.size() == 3) return Click(window, arguments[2]);
-  if (arguments[0] == "key" && arguments.size() >= 3) {
-    return Key(window, arguments[2], arguments.size() == 4 ? std::stoi(arguments[3]) : 1);
+  if (arguments[0] == "key" && arguments.size() >= 3 && arguments[2] == "TAB") {
+    return Tab(window, arguments.size() == 4 ? std::stoi(arguments[3]) : 1);
   }
+  if (arguments[0] == "painted") return HasNothingToPaint(window) ? 0 : 1;
   if (arguments[0] == "focus") return Focus(window);
   if (arguments[0] == "active") return Active(window);
   if (arguments[0] == "away") return Away(window);

@@ -79,7 +79,7 @@ grep -qx "sysmenu 1 minimize 1 maximize 1 sizable 0 topmost 0" <<<"$main" ||
 focus() { ask focus Quarzel | tr -d '\r'; }
 [[ $(focus) == Infofile ]] || fail "the focus is not on Infofile when the window opens: $(focus)"
 mkdir -p "$artifacts"
-sleep 1 # the last paint
+within 10 ask painted Quarzel || fail "the main window was not painted"
 import -window root "$artifacts/wine-main-window.png"
 
 # Every value the report tool gives, the same on the window: all but the
@@ -90,7 +90,6 @@ python3 "$here/same-values.py" "$work/report.json" <<<"$main" ||
 
 ask press Quarzel Infofile || fail "no Infofile button"
 within 20 test -s "$work/run/info.txt" || fail "Infofile wrote no info.txt"
-sleep 0.5
 "$wine" "$report" >"$work/report.txt" 2>/dev/null || fail "quarzel-report.exe failed"
 cp "$work/run/info.txt" "$artifacts/wine-info.txt"
 # Lines 10, 22 and 23 are the speeds.
@@ -99,7 +98,6 @@ diff <(sed '10d;22,23d' "$work/report.txt") <(sed '10d;22,23d' "$work/run/info.t
 [[ $(wc -l <"$work/run/info.txt") == 27 ]] || fail "info.txt has not 27 lines"
 
 ask press Quarzel Update || fail "no Update button"
-sleep 1
 ask window Quarzel >/dev/null || fail "the main window went on Update"
 
 # The keyboard focus: on "Infofile" when the window opens, round the three
@@ -107,9 +105,9 @@ ask window Quarzel >/dev/null || fail "the main window went on Update"
 # minimise and restore, and after an error box.
 # (A pressed button has taken the focus: "Update".)
 [[ $(focus) == Update ]] || fail "the pressed button has not the focus: $(focus)"
-ask key Quarzel TAB 3
+ask key Quarzel TAB 3 || fail "Tab does not move the focus"
 [[ $(focus) == Update ]] || fail "Tab three times does not come back to Update: $(focus)"
-ask key Quarzel TAB
+ask key Quarzel TAB || fail "Tab does not move the focus"
 moved=$(focus)
 [[ $moved == Infofile || $moved == Exit ]] || fail "Tab does not move to a button: $moved"
 ask away Quarzel || fail "no other window could be activated"
@@ -118,23 +116,26 @@ ask minimise Quarzel
 within 10 bash -c "! '$wine' '$probe' window Quarzel >/dev/null 2>&1" || fail "minimising left the window"
 ask restore || fail "the program could not be restored from its taskbar button"
 within 10 ask window Quarzel >/dev/null || fail "restoring did not bring the window back"
+# The window is shown before it is made active again.
+within 10 ask active Quarzel >/dev/null || fail "restoring did not make the window active"
 [[ $(focus) == "$moved" ]] || fail "the focus is lost after minimise and restore: $(focus)"
 
 # An error box is modal: with info.txt read-only, a second click on
-# "Infofile" behind the box stacks no second one.
+# "Infofile" behind the box stacks no second one. Return, pressed after that
+# click and so handled after it, answers the one box there should be.
 chmod a-w "$work/run/info.txt"
 ask click Quarzel Infofile
 within 20 bash -c "'$wine' '$probe' boxes | grep -q ." || fail "no error box for a read-only info.txt"
-ask click Quarzel Infofile
-sleep 1
-boxes=$(ask boxes | tr -d '\r')
-[[ $boxes == "box Quarzel owner Quarzel owner-enabled 0 above 1" ]] ||
-  fail "not one box owned by the disabled main window: $boxes"
+boxes() { ask boxes | tr -d '\r'; }
+oneBox="box Quarzel owner Quarzel owner-enabled 0 above 1"
+within 10 eval '[[ $(boxes) == "$oneBox" ]]' ||
+  fail "not one box owned by the disabled main window: $(boxes)"
 import -window root "$artifacts/wine-error-box.png"
-ask press-box OK || fail "no OK in the error box"
-within 10 bash -c "! '$wine' '$probe' boxes | grep -q ." || fail "the error box stayed"
-sleep 0.5
-[[ $(focus) == Infofile ]] || fail "the focus is lost after the error box: $(focus)"
+ask click Quarzel Infofile
+ask enter
+within 10 eval '[[ -z $(boxes) ]]' ||
+  fail "a click behind the error box stacked another, or Return did not answer it: $(boxes)"
+within 10 eval '[[ $(focus) == Infofile ]]' || fail "the focus is lost after the error box: $(focus)"
 chmod u+w "$work/run/info.txt"
 ask press Quarzel Exit || fail "no Exit button"
 within 30 has_ended "$program" || fail "Exit did not end the program"
@@ -185,11 +186,11 @@ grep -q '^[0-9]* [0-9]* buttons Quarzel$' "$work/events" || fail "no taskbar but
 boxes=$!
 pids+=("$boxes")
 within 60 seen shown "About TCPUID.." || fail "no about box"
-sleep 1
+within 10 ask painted "About TCPUID.." || fail "the about box was not painted"
 import -window root "$artifacts/wine-about-box.png"
 ask press "About TCPUID.." Yes || fail "no Yes in the about box"
 within 30 seen shown "ShowPublicMethods(1)" || fail "no first page of methods"
-sleep 1
+within 10 ask painted "ShowPublicMethods(1)" || fail "the first page of methods was not painted"
 import -window root "$artifacts/wine-methods-page-1.png"
 ask press "ShowPublicMethods(1)" No || fail "no No on the first page"
 within 30 has_ended "$boxes" || fail "the boxes did not end"
