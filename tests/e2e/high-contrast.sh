@@ -39,14 +39,6 @@ watch_windows
 mkdir -p "$artifacts" "$work/config" "$work/ini/gtk-3.0"
 printf '[Settings]\ngtk-theme-name=HighContrastInverse\n' >"$work/ini/gtk-3.0/settings.ini"
 
-# A desktop's settings daemon offering the theme, until the case ends.
-desktop_theme() {
-  printf 'Net/ThemeName "%s"\n' "$1" >"$work/xsettings.conf"
-  xsettingsd -c "$work/xsettings.conf" 2>"$work/xsettings.log" &
-  desktop=$!
-  pids+=("$desktop")
-  within 10 grep -q "Took ownership" "$work/xsettings.log" || fail "xsettingsd did not start"
-}
 
 # case | how the theme is chosen | whose colours the window takes
 cases=(
@@ -72,9 +64,8 @@ for row in "${cases[@]}"; do
     [[ -n $background && -n $text && -n $greyed ]] || fail "$name: no colours read from $colours"
   fi
   settings=(XDG_CONFIG_HOME="$work/config")
-  desktop=
   case $how in
-    desktop*) desktop_theme "${how#desktop }" ;;
+    desktop*) start_desktop "Net/ThemeName \"${how#desktop }\"" ;;
     -) ;;
     *) settings+=("$how") ;;
   esac
@@ -114,6 +105,6 @@ for row in "${cases[@]}"; do
 
   kill "$program"
   reap "$program"
-  [[ -z $desktop ]] || { kill "$desktop" && reap "$desktop"; }
+  end_desktop
 done
 echo "high-contrast: all checks passed"

@@ -20,15 +20,6 @@ start_xvfb || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 watch_windows
 mkdir -p "$artifacts" "$work/config"
 
-# A desktop's settings daemon offering the resolution (1024ths of a dot per
-# inch), until the case ends.
-desktop_dpi() {
-  printf 'Xft/DPI %s\n' "$1" >"$work/xsettings.conf"
-  xsettingsd -c "$work/xsettings.conf" 2>"$work/xsettings.log" &
-  desktop=$!
-  pids+=("$desktop")
-  within 10 grep -q "Took ownership" "$work/xsettings.log" || fail "xsettingsd did not start"
-}
 
 # case | how the text is made larger | the factor the splash grows by | the main window's
 cases=(
@@ -69,12 +60,11 @@ for row in "${cases[@]}"; do
   name=$(trim "$name") how=$(trim "$how") splash_scale=$(trim "$splash_scale")
   scale=$(awk "BEGIN { print $(trim "$scale") }")
   settings=(XDG_CONFIG_HOME="$work/config")
-  desktop=
   case $how in
     # The resources stay on the server while a client is connected (the
     # probe is): Xvfb resets when its last client leaves.
     xrdb*) echo "Xft.dpi: ${how#xrdb }" | xrdb -nocpp -merge - ;;
-    desktop*) desktop_dpi "${how#desktop }" ;;
+    desktop*) start_desktop "Xft/DPI ${how#desktop }" ;;
     -) ;;
     *) settings+=("$how") ;;
   esac
@@ -111,7 +101,7 @@ for row in "${cases[@]}"; do
 
   kill "$program"
   reap "$program"
-  [[ -z $desktop ]] || { kill "$desktop" && reap "$desktop"; }
+  end_desktop
   [[ $how != xrdb* ]] || xrdb -nocpp -remove
 done
 echo "text-scale: all checks passed"

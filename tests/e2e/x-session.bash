@@ -122,6 +122,20 @@ reap() {
   wait "$1" || status=$?
 }
 
+# A desktop's settings daemon offering one setting (an xsettingsd line such as
+# 'Net/ThemeName "HighContrast"'), until end_desktop; sets $desktop.
+start_desktop() {
+  printf '%s\n' "$1" >"$work/xsettings.conf"
+  xsettingsd -c "$work/xsettings.conf" 2>"$work/xsettings.log" &
+  desktop=$!
+  pids+=("$desktop")
+  within 10 grep -q "Took ownership" "$work/xsettings.log" || fail "xsettingsd did not start"
+}
+end_desktop() {
+  [[ -z ${desktop:-} ]] || { kill "$desktop" && reap "$desktop"; }
+  desktop=
+}
+
 client_origin() {
   local geometry
   geometry=$(xwininfo -id "$1")

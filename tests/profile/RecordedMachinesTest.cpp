@@ -64,7 +64,7 @@ TEST(RecordedMachine, IntelCoreI9_12900K) {
   EXPECT_DOUBLE_EQ(StatedTscMhz(machine[0]).value(), 3187.2);
 }
 
-// AMD's Ryzen AI 9 HX 370 specifications: 12 cores, 24 threads, 4 Zen 5 and
+// AMD's product page of the Ryzen AI 9 HX 370: 12 cores, 24 threads, 4 Zen 5 and
 // 8 Zen 5c cores, 12 MB of L2 (1 MB a core), 24 MB of L3: 16 MB to the Zen 5
 // complex, 8 MB to the Zen 5c one; Fn8000_0026 tells the kinds apart (APM
 // vol. 3: CoreType 0 performance, 1 efficiency).
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Cache(3, kUnified, 8192, 16, 64, 8192, 8, 1)},
                 4000.0},
         OneKind{"amd-ryzen-5-7600x.txt",
-                "AMD's Ryzen 5 7600X specifications: 6 cores, 12 threads, 6 MB of L2 (1 MB a "
+                "AMD's product page of the Ryzen 5 7600X: 6 cores, 12 threads, 6 MB of L2 (1 MB a "
                 "core), 32 MB of L3 in one core complex; Zen 4's 32 KB L1 caches (PPR for "
                 "family 19h model 61h); no counter frequency stated",
                 6,
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::nullopt},
         OneKind{
             "amd-ryzen-9-3900x.txt",
-            "AMD's Ryzen 9 3900X specifications: 12 cores, 24 threads, 6 MB of L2 (512 KB "
+            "AMD's product page of the Ryzen 9 3900X: 12 cores, 24 threads, 6 MB of L2 (512 KB "
             "a core), 64 MB of L3: four core complexes of three cores, each with 16 MB "
             "(PPR for family 17h model 71h; leaf 80000006h's 64 MB is the sum)",
             12,
