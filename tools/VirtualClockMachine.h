@@ -1,6 +1,7 @@
 // Another machine on virtual clocks: the time-stamp counter runs at a given
 // rate, the tick count advances in whole milliseconds and every clock read
-// costs 20 microseconds of virtual time, so the measurements of start-up
+// costs a quarter of a millisecond of virtual time (some 32,000 reads for
+// the 8 virtual seconds of a start-up), so the measurements of start-up
 // cost no real time and give the same figures on every run (a rate in whole
 // kHz, as the window shows it, is measured back exactly). Priorities and
 // message boxes stay virtual too: nothing of the other machine is changed
@@ -22,7 +23,7 @@ class VirtualClockMachine : public ForwardingMachine {
                       SimulatedMachine processor = SimulatedMachine())
       : ForwardingMachine(inner), processor_(std::move(processor)) {
     processor_.timeStampHz = timeStampHz;
-    processor_.readCostNs = 20'000;
+    processor_.readCostNs = 250'000;
     processor_.tickPeriodMs = 1;
   }
 
