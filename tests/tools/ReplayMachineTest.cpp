@@ -74,14 +74,15 @@ TEST(ReplayMachine, TheProcessorIsTheRecordings) {
   EXPECT_EQ(key.at("VendorIdentifier").type, REG_SZ);
   EXPECT_EQ(key.at("VendorIdentifier").text, "GenuineIntel");
 
-  // 733 MHz: a virtual second of clock reads is 733 million counter ticks.
+  // 733 MHz: a virtual second of clock reads is 733 million counter ticks,
+  // and the loop's last reads a quarter of a millisecond each beyond it.
   const uint64_t start = machine.ReadTimeStampCounter();
   const int64_t frequency = machine.PerformanceFrequency();
   const int64_t from = machine.PerformanceCounter();
   while (machine.PerformanceCounter() - from < frequency) {
   }
   const uint64_t ticks = machine.ReadTimeStampCounter() - start;
-  EXPECT_NEAR(static_cast<double>(ticks), 733e6, 733e6 * 1e-4);
+  EXPECT_NEAR(static_cast<double>(ticks), 733e6, 733e6 * 1e-3);
 }
 
 // A replay changes nothing of the host it runs on and shows it nothing.
