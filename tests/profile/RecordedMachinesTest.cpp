@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
              Cache(3, kUnified, 16384, 16, 64, 16384, 6, 4)},
             std::nullopt},
         OneKind{"zhaoxin-kx-6640ma.txt",
-                "Zhaoxin's KX-6640MA specifications: 4 cores, 4 threads, 4 MB of L2 shared by "
+                "Zhaoxin's product page of the KX-6640MA: 4 cores, 4 threads, 4 MB of L2 shared by "
                 "all, no L3; 32 KB L1 caches; no counter frequency stated",
                 4,
                 4,
