@@ -181,17 +181,14 @@ int OsPanelTextWidth(std::string_view text) {
 }
 
 std::string KernelBuild(std::string_view release) {
-  // The numbers and the dots between them; a dot after the last number is
-  // the suffix's.
+  // The numbers and the dots between them: a dot counts only after a digit,
+  // and is kept only when a digit follows it.
   size_t end = 0;
-  while (end < release.size() && std::isdigit(static_cast<unsigned char>(release[end]))) {
-    size_t after = end;
-    while (after < release.size() && std::isdigit(static_cast<unsigned char>(release[after])))
-      ++after;
-    end = after;
-    if (end + 1 < release.size() && release[end] == '.' &&
-        std::isdigit(static_cast<unsigned char>(release[end + 1]))) {
-      ++end;
+  for (size_t i = 0; i < release.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(release[i]))) {
+      end = i + 1;
+    } else if (release[i] != '.' || end == 0 || end != i) {
+      break;
     }
   }
   return std::string(end == 0 ? release : release.substr(0, end));
