@@ -31,8 +31,9 @@ CAPTIONS = {
 UNLABELLED = {"Panel10", "Panel11", "Panel12", "Label40"}
 # Measured or live values: the window's run and the report's differ.
 SPEED = re.compile(r"^ *[0-9]+[.,][0-9]+ Mhz$")
+FREE = re.compile(r"^Free: [0-9.,]+ mb Ram$")
 LIVE = {"Panel8": SPEED, "Label38": SPEED, "Label39": SPEED,
-        "Panel12": re.compile(r"^Free: [0-9.,]+ mb Ram$")}
+        "Panel12": FREE}
 
 failures = []
 
@@ -103,6 +104,39 @@ def press(window, caption):
     return False
 
 
+def announced_after(action, text):
+    """Whether a notification whose name matches `text` shows within 60 s
+    of `action`: what the window announces, as a screen reader hears it."""
+    heard = []
+
+    def on_event(event):
+        try:
+            source = event.source
+            if source.getRole() == pyatspi.ROLE_NOTIFICATION and text.match(source.name or ""):
+                heard.append(source.name)
+                pyatspi.Registry.stop()
+        except GLib.GError:  # gone meanwhile
+            pass
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return GLib.SOURCE_REMOVE
+
+    events = ("object:state-changed:showing", "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(on_event, *events)
+    def act():
+        action()
+        return GLib.SOURCE_REMOVE
+
+    GLib.idle_add(act)
+    timeout = GLib.timeout_add_seconds(60, give_up)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_event, *events)
+    if heard:
+        GLib.source_remove(timeout)
+    return bool(heard)
+
+
 def main():
     report = json.load(open(sys.argv[1]))
     window = main_window(time.time() + 120)
@@ -153,8 +187,8 @@ def main():
             fail(f"{name} is not a push button")
 
     if "--read-only" not in sys.argv:
-        press(window, "Update")
-        time.sleep(0.5)
+        if not announced_after(lambda: press(window, "Update"), FREE):
+            fail("Update announced no free memory within 60 s")
         if application() is None:
             fail("the program went away after Update")
         press(window, "Exit")

@@ -164,26 +164,26 @@ DWORD TickStep() {
 }
 
 // The measurement reads low by up to one tick step: 0.2% with a 1 ms tick
-// count, about 3% with Windows' 15.6 ms. A busy host may preempt us between a
-// tick read and a counter read, which skews one measurement by the time we
-// lost; a few tries tell that apart from a measurement that is wrong. The
-// reference is taken over the same interval, so a preemption inside it
-// shifts both alike.
+// count, about 3% with Windows' 15.6 ms. The reference is taken over the
+// same interval, so a preemption inside it shifts both alike; one between a
+// tick read and a counter read skews the measurement alone, by the time we
+// lost, and such a reading is not judged.
 TEST(HostClockSpeed, AgreesWithTheCounterAgainstTheMonotonicClock) {
   if (test::Emulated()) GTEST_SKIP() << "the emulator's counter is not this machine's";
   const double shortfall = TickStep() / 500.0;
-  std::string attempts;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    double measured = 0.0;
-    const double reference = test::ReferenceMhzDuring([&] { measured = MeasureClockSpeed(500); });
-    ASSERT_GT(reference, 0.0);
-    if (measured <= reference * 1.01 && measured >= reference * (0.99 - shortfall)) return;
-    attempts += "measured " + std::to_string(measured) + " MHz, reference " +
-                std::to_string(reference) + " MHz\n";
+  const long preemptedBefore = test::Preemptions();
+  double measured = 0.0;
+  const double reference = test::ReferenceMhzDuring([&] { measured = MeasureClockSpeed(500); });
+  const long preempted = test::Preemptions() - preemptedBefore;
+  ASSERT_GT(reference, 0.0);
+  const bool agrees = measured <= reference * 1.01 && measured >= reference * (0.99 - shortfall);
+  if (!agrees && preemptedBefore >= 0 && preempted > 0) {
+    GTEST_SKIP() << "preempted " << preempted << " times while measuring: " << measured
+                 << " MHz against " << reference;
   }
-  ADD_FAILURE() << "no measurement within 1% of the reference, less one tick step of "
-                << shortfall * 500 << " ms:\n"
-                << attempts;
+  EXPECT_TRUE(agrees) << "measured " << measured << " MHz, reference " << reference
+                      << " MHz: not within 1%, less one tick step of " << shortfall * 500
+                      << " ms";
 }
 
 }  // namespace

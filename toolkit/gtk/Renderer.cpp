@@ -574,7 +574,12 @@ class GtkRenderer : public Renderer {
     }
     window.notice = gtk_label_new(nullptr);
     gtk_widget_set_no_show_all(window.notice, TRUE);
-    atk_object_set_role(gtk_widget_get_accessible(window.notice), ATK_ROLE_NOTIFICATION);
+    AtkObject* notice = gtk_widget_get_accessible(window.notice);
+    atk_object_set_role(notice, ATK_ROLE_NOTIFICATION);
+    // ATK tells no one of an object's first name: without this empty one,
+    // the first announcement would reach screen readers that keep names
+    // from events as an empty notification.
+    atk_object_set_name(notice, "");
     gtk_fixed_put(GTK_FIXED(fixed), window.notice, 0, 0);
     gtk_widget_show_all(fixed);
   }
