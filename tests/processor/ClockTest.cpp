@@ -182,8 +182,7 @@ TEST(HostClockSpeed, AgreesWithTheCounterAgainstTheMonotonicClock) {
                  << " MHz against " << reference;
   }
   EXPECT_TRUE(agrees) << "measured " << measured << " MHz, reference " << reference
-                      << " MHz: not within 1%, less one tick step of " << shortfall * 500
-                      << " ms";
+                      << " MHz: not within 1%, less one tick step of " << shortfall * 500 << " ms";
 }
 
 }  // namespace
