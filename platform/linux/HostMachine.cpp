@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/WinApi.h"
@@ -423,12 +426,27 @@ bool HostMachine::SetThreadPriority(int32_t priority) {
 }
 
 char HostMachine::DecimalSeparator() {
-  // The locale the environment selects (LC_ALL, LC_NUMERIC, LANG), read
-  // without touching the process's own locale; C's point when it is missing.
+  // The locale the environment selects (LC_ALL, LC_NUMERIC, LANG; its data
+  // under LOCPATH if set), read without touching the process's own locale;
+  // C's point when it is missing. Reading a locale costs more than the rest
+  // of a figure's text, and a report writes dozens of figures: it is read
+  // again only when those variables have changed.
+  std::string selected;
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"}) {
+    const char* value = std::getenv(name);
+    selected.append(value ? value : "").push_back('\0');
+  }
+  static std::mutex lock;
+  static std::string readFor;
+  static char separator = '\0';
+  const std::lock_guard held(lock);
+  if (separator != '\0' && selected == readFor) return separator;
+  separator = '.';
+  readFor = selected;
   locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-  if (numeric == static_cast<locale_t>(0)) return '.';
+  if (numeric == static_cast<locale_t>(0)) return separator;
   const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
-  const char separator = radix != nullptr && radix[0] != '\0' && radix[1] == '\0' ? radix[0] : '.';
+  if (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') separator = radix[0];
   freelocale(numeric);
   return separator;
 }
