@@ -29,6 +29,14 @@ watch_windows stamped
 peak_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 # Milliseconds from $1 to the first window titled $2 mapped since line $since.
+# Waits for the first map of a window titled $1 since line $since, for at
+# most $2 seconds. It blocks on the log instead of polling it: a poll every
+# few milliseconds takes processor time from the program measured, and the
+# program's busy waits leave it one processor fewer than the bare window has.
+await_map() {
+  grep -qE -m1 "$(map_pattern "$1")" < <(timeout "$2" tail -n +$((since + 1)) -f "$work/events")
+}
+
 after() {
   local at
   at=$(first_map "$2" | cut -d' ' -f1)
@@ -60,7 +68,7 @@ for ((run = 1; run <= runs; run++)); do
   "$work/bare-gtk-window" >/dev/null 2>&1 &
   program=$!
   pids+=("$program")
-  within 60 has_mapped Bare || fail "no bare window"
+  await_map Bare 60 || fail "no bare window"
   floors+=("$(after "$start" Bare)")
   sleep 0.2 # its first paint
   bare_peaks+=("$(peak_mb "$program")")
@@ -78,7 +86,7 @@ for ((run = 1; run <= runs; run++)); do
   mark_events
   start=${EPOCHREALTIME/./}
   launch "$folder" "$folder.output"
-  within 60 has_mapped Quarzel || fail "no main window: $(cat "$folder.output")"
+  await_map Quarzel 60 || fail "no main window: $(cat "$folder.output")"
   splash=$(after "$start" "Wait calculating cpu speed") || fail "no splash window"
   main=$(after "$start" Quarzel)
   main_id=$(window_of "$(first_map Quarzel)")

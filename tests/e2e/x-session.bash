@@ -84,14 +84,10 @@ start_xvfb() {
   pids+=("$xvfb_pid")
 }
 
+# watch_windows [stamped]: the X probe's log of windows in $work/events;
+# "stamped", each event with the time the probe had it (see xprobe.c).
 watch_windows() {
-  if [[ ${1:-} == stamped ]]; then
-    "$work/xprobe" watch | while IFS= read -r line; do
-      echo "${EPOCHREALTIME/./} $line"
-    done >"$work/events" &
-  else
-    "$work/xprobe" watch >"$work/events" &
-  fi
+  "$work/xprobe" watch ${1:+"$1"} >"$work/events" &
   pids+=($!)
   within 10 grep -qE '^([0-9]+ )?ready$' "$work/events" || fail "the X probe did not start"
 }

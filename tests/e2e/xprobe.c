@@ -1,11 +1,14 @@
 /* What the end-to-end tests need of the X server beyond xdotool and xprop.
  *
- *   xprobe watch         logs every top-level window that is mapped, unmapped
+ *   xprobe watch [stamped]
+ *                        logs every top-level window that is mapped, unmapped
  *                        or destroyed, one line each, in the server's order.
  *                        A mapped window's title, geometry, size hints and
  *                        window-manager hints are read while the server is
  *                        grabbed, so a window that is up only for a moment is
  *                        still described as it was when it appeared.
+ *                        "stamped": each line begins with the wall-clock time
+ *                        the event arrived, in microseconds since 1970.
  *   xprobe close ID      asks window ID to close, as a window manager's close
  *                        box does (WM_DELETE_WINDOW).
  */
@@ -15,6 +18,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 static int ignore_errors(Display *display, XErrorEvent *error) {
   (void)display;
@@ -84,7 +88,13 @@ static void print_motif(Display *display, Window window) {
   }
 }
 
-static int watch(Display *display) {
+static void print_stamp(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  printf("%lld ", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+}
+
+static int watch(Display *display, int stamped) {
   XSetErrorHandler(ignore_errors);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
@@ -93,6 +103,10 @@ static int watch(Display *display) {
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
+    if (stamped &&
+        (event.type == MapNotify || event.type == UnmapNotify || event.type == DestroyNotify)) {
+      print_stamp();
+    }
     switch (event.type) {
       case MapNotify:
         XGrabServer(display);
@@ -139,10 +153,13 @@ int main(int argc, char **argv) {
     fprintf(stderr, "xprobe: cannot open the X display\n");
     return 2;
   }
-  if (argc == 2 && strcmp(argv[1], "watch") == 0) return watch(display);
+  if (argc == 2 && strcmp(argv[1], "watch") == 0) return watch(display, 0);
+  if (argc == 3 && strcmp(argv[1], "watch") == 0 && strcmp(argv[2], "stamped") == 0) {
+    return watch(display, 1);
+  }
   if (argc == 3 && strcmp(argv[1], "close") == 0) {
     return close_window(display, (Window)strtoul(argv[2], NULL, 0));
   }
-  fprintf(stderr, "usage: xprobe watch | xprobe close WINDOW\n");
+  fprintf(stderr, "usage: xprobe watch [stamped] | xprobe close WINDOW\n");
   return 2;
 }
