@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -463,7 +464,20 @@ void TForm1::ShowCachesAndClock() {
       Written written = CellContent(rule.fields[i], sizes);
       fields[i].first->SetCaption(written.caption);
       *fields[i].second = std::move(written.figure);
+      if (fields[i].first == Panel8) clockFieldShowsSpeed_ = true;
     }
+  }
+}
+
+void TForm1::ShowSpeedsAs(const std::string& text) {
+  const std::tuple<TControl*, std::optional<Figure>*, bool> speeds[] = {
+      {Panel8, &shown_.clockMhz, clockFieldShowsSpeed_},
+      {Label38, &shown_.caches.l1SpeedMhz, true},
+      {Label39, &shown_.caches.l2SpeedMhz, true},
+  };
+  for (const auto& [field, figure, shown] : speeds) {
+    if (shown && figure->has_value()) field->SetCaption(text);
+    figure->reset();
   }
 }
 

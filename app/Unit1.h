@@ -107,6 +107,12 @@ class TForm1 : public TForm {
   // made from, as the window last wrote them.
   const ShownValues& Shown() const { return shown_; }
 
+  // Writes `text` in place of each measured speed the window shows (the
+  // clock, the L1 and L2 cache speeds), and their values go: what
+  // quarzel-report shows where nothing was measured. A field that shows no
+  // speed ("N/A", nothing) keeps what it shows.
+  void ShowSpeedsAs(const std::string& text);
+
  private:
   void LoadLayout();
   void ShowMemory();
@@ -116,6 +122,9 @@ class TForm1 : public TForm {
   void ShowCachesAndClock();
 
   ShownValues shown_;
+  // Whether a rule wrote the speed into the clock field: where none did, the
+  // field shows nothing, while shown_.clockMhz keeps start-up's figure.
+  bool clockFieldShowsSpeed_ = false;
 };
 
 // A control whose caption start-up writes, and the fact of quarzel-report's

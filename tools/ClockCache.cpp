@@ -34,8 +34,6 @@ constexpr uint64_t kNominalHz = 1'000'000'000;
 // The model's clock figures of the cache fields.
 constexpr std::optional<Figure> WindowCaches::*kCacheClocks[] = {&WindowCaches::l1SpeedMhz,
                                                                  &WindowCaches::l2SpeedMhz};
-constexpr std::string_view kFigureEnd = " Mhz";
-constexpr char kNotMeasured[] = "not measured";
 
 // Everything of the text before the measurement: what it is valid for.
 std::string KeyText(const ClockKey& key) {
@@ -72,9 +70,10 @@ std::optional<uint64_t> RateOf(const std::optional<Figure>& figure) {
 
 // The report of the recorded processors, built on `host` on virtual clocks
 // at `timeStampHz`.
-ReportModel ReportAtRate(Machine& host, uint64_t timeStampHz, const CpuidRecord& record) {
+ReportModel ReportAtRate(Machine& host, uint64_t timeStampHz, const CpuidRecord& record,
+                         ClockShown clock = ClockShown::Measured) {
   VirtualClockMachine machine(host, timeStampHz);
-  return BuildReport(machine, record.processors.value_or(MachineAnswers{}), record.skipped);
+  return BuildReport(machine, record.processors.value_or(MachineAnswers{}), record.skipped, clock);
 }
 
 // The same report lines and clock figures.
@@ -152,9 +151,7 @@ ReportModel HostReport(Machine& host, Measure measure, const std::optional<std::
   // Every logical processor the program may run on, asked in turn.
   const CpuidRecord record = RecordCpuid(host);
   if (measure == Measure::Never) {
-    ReportModel report = ReportAtRate(host, kNominalHz, record);
-    MarkClockNotMeasured(report);
-    return report;
+    return ReportAtRate(host, kNominalHz, record, ClockShown::NotMeasured);
   }
   const std::optional<ClockKey> key =
       measure == Measure::Cached && folder ? HostClockKey(host) : std::nullopt;
@@ -173,22 +170,6 @@ ReportModel HostReport(Machine& host, Measure measure, const std::optional<std::
   const std::optional<Figure> lastSpeed = FigureOf(SpeedText, host.DecimalSeparator());
   Store(host, path, *key, record, report, lastSpeed);
   return report;
-}
-
-void MarkClockNotMeasured(ReportModel& report) {
-  for (ControlState& control : report.controls) {
-    if (control.caption.ends_with(kFigureEnd)) control.caption = kNotMeasured;
-  }
-  // "Processor speed: 1000.000 Mhz", "L1 cache speed : 1000.000 Mhz"
-  for (std::string& line : report.lines) {
-    const size_t colon = line.find(": ");
-    if (colon != std::string::npos && line.ends_with(kFigureEnd)) {
-      line = line.substr(0, colon + 2) + kNotMeasured;
-    }
-  }
-  report.window.clockMhz.reset();
-  for (const auto field : kCacheClocks) (report.window.caches.*field).reset();
-  report.window.clock = {ClockOrigin::Kind::NotMeasured, 0};
 }
 
 }  // namespace quarzel

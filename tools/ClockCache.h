@@ -69,9 +69,4 @@ inline constexpr char kClockCacheName[] = "clock";
 // does, and every run measures.
 ReportModel HostReport(Machine& host, Measure measure, const std::optional<std::string>& folder);
 
-// The report with every clock figure taken out: the clock fields of the
-// window and their report lines show "not measured", the model's clock
-// figures are nullopt.
-void MarkClockNotMeasured(ReportModel& report);
-
 }  // namespace quarzel

@@ -120,7 +120,8 @@ ProcessorFacts ReadProcessorFacts(const MachineAnswers& answers, uint32_t skippe
 
 }  // namespace
 
-ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_t skipped) {
+ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_t skipped,
+                        ClockShown clock) {
   HeadlessMachine headless(machine);
   ScopedMachine installed(headless);
   try {
@@ -129,6 +130,7 @@ ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_
       throw StartupError("start-up ended in an error: " + BoxTexts(headless.MessageBoxes()));
     }
     TForm1& form = program.Form();
+    if (clock == ClockShown::NotMeasured) form.ShowSpeedsAs("not measured");
     ReportModel model;
     for (const ValueControl& value : ValueControls()) {
       const auto* control = dynamic_cast<const TControl*>(form.FindComponent(value.name));
@@ -152,7 +154,9 @@ ReportModel BuildReport(Machine& machine, const MachineAnswers& answers, uint32_
       model.system.memoryFreeBytes = memory.ullAvailPhys;
     }
     model.processor = ReadProcessorFacts(answers, skipped);
-    model.window.clock.measuredAt = UtcNow();
+    model.window.clock = clock == ClockShown::NotMeasured
+                             ? ClockOrigin{ClockOrigin::Kind::NotMeasured, 0}
+                             : ClockOrigin{ClockOrigin::Kind::Measured, UtcNow()};
     return model;
   } catch (const StartupError&) {
     throw;

@@ -235,8 +235,9 @@ std::string ReportOutput(const ReportOptions& options, Machine& host, bool outIs
     // A recorded processor's clocks are virtual already: nothing to keep.
     const CpuidRecording recording = ReadCpuidRecording(*options.replayFile);
     ReplayMachine machine(recording, options.megahertz, host);
-    model = BuildReport(machine, recording.value_or(MachineAnswers{}));
-    if (options.measure == Measure::Never) MarkClockNotMeasured(model);
+    model = BuildReport(
+        machine, recording.value_or(MachineAnswers{}), 0,
+        options.measure == Measure::Never ? ClockShown::NotMeasured : ClockShown::Measured);
   } else {
     model = HostReport(host, options.measure, RuntimeFolder());
   }

@@ -441,7 +441,10 @@ class TemporaryFile {
 // the writer's, as any file the writer makes.
 void KeepOwner(int fd, const Earlier& earlier) {
   if (!earlier.regularFile) return;
-  if (fchown(fd, earlier.owner, earlier.group) != 0) (void)fchown(fd, -1, earlier.group);
+  if (fchown(fd, earlier.owner, earlier.group) == 0) return;
+  // Where the group cannot be given either, the file stays the writer's.
+  const int groupGiven = fchown(fd, -1, earlier.group);
+  (void)groupGiven;
 }
 
 }  // namespace

@@ -209,22 +209,43 @@ TEST_F(ClockCacheFolder, NeverMeasuresAndShowsNoFigure) {
 }
 
 // A recorded processor's clock is virtual: never leaves it out all the same,
-// in the text and in the JSON.
+// in the text and in the JSON. Only the fields that show a speed say so: an
+// "N/A" stays, and so does a clock field that no rule of the processor's
+// fills (the VIA's), although start-up measured a clock for it.
 TEST(ClockCacheReplay, NeverLeavesTheReplayedClockOut) {
-  const std::string katmai = test::RecordingPath("pentium-iii-katmai");
-  const test::ToolRun text = test::RunTool({"--replay", katmai, "--measure=never"});
-  ASSERT_EQ(text.exitCode, kExitReported) << text.err;
-  const std::vector<std::string> lines = test::ReportLinesOf(text.out);
-  ASSERT_EQ(lines.size(), 27u);
-  EXPECT_EQ(lines[9], "Processor speed: not measured");
-  EXPECT_EQ(lines[21], "L1 cache speed : not measured");
-  EXPECT_EQ(lines[22], "L2 cache speed : not measured");
-  EXPECT_EQ(text.out.find("Mhz"), std::string::npos);
-  const test::ToolRun json = test::RunTool({"--replay", katmai, "--measure=never", "--json"});
-  EXPECT_NE(json.out.find(R"("l2_speed_mhz": null)"), std::string::npos) << json.out;
-  // cached keeps nothing of a recorded processor, and measures it as always.
-  EXPECT_EQ(test::RunTool({"--replay", katmai, "--measure=cached"}).out,
-            test::RunTool({"--replay", katmai}).out);
+  struct Case {
+    const char* recording;
+    const char* clockLine;
+    const char* l1SpeedLine;
+    const char* l2SpeedLine;
+  };
+  const Case cases[] = {
+      {"pentium-iii-katmai", "Processor speed: not measured", "L1 cache speed : not measured",
+       "L2 cache speed : not measured"},
+      {"k6-2-chomper", "Processor speed: not measured", "L1 cache speed : not measured",
+       "L2 cache speed : N/A"},
+      {"via-samuel-2", "Processor speed: ", "L1 cache speed : ", "L2 cache speed : "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recording);
+    const std::string recording = test::RecordingPath(c.recording);
+    const test::ToolRun text = test::RunTool({"--replay", recording, "--measure=never"});
+    ASSERT_EQ(text.exitCode, kExitReported) << text.err;
+    const std::vector<std::string> lines = test::ReportLinesOf(text.out);
+    ASSERT_EQ(lines.size(), 27u);
+    EXPECT_EQ(lines[9], c.clockLine);
+    EXPECT_EQ(lines[21], c.l1SpeedLine);
+    EXPECT_EQ(lines[22], c.l2SpeedLine);
+    EXPECT_EQ(text.out.find("Mhz"), std::string::npos);
+    const test::ToolRun json = test::RunTool({"--replay", recording, "--measure=never", "--json"});
+    for (const char* field : {R"("clock_mhz": null)", R"("l1_speed_mhz": null)",
+                              R"("l2_speed_mhz": null)", R"("not measured")"}) {
+      EXPECT_NE(json.out.find(field), std::string::npos) << field << " in " << json.out;
+    }
+    // cached keeps nothing of a recorded processor, and measures it as always.
+    EXPECT_EQ(test::RunTool({"--replay", recording, "--measure=cached"}).out,
+              test::RunTool({"--replay", recording}).out);
+  }
 }
 
 #ifndef _WIN32
