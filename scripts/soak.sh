@@ -19,6 +19,7 @@ load=$((4 * $(nproc)))
 out=build/soak
 rm -rf "$out"
 mkdir -p "$out"
+: >"$out/failed"
 
 command -v stress-ng >/dev/null || { echo "soak: stress-ng is missing (scripts/setup.sh)" >&2; exit 2; }
 for preset in "${presets[@]}"; do
