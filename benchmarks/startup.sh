@@ -28,7 +28,6 @@ watch_windows stamped
 # Peak resident memory of process $1 so far, in MB.
 peak_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
-# Milliseconds from $1 to the first window titled $2 mapped since line $since.
 # Waits for the first map of a window titled $1 since line $since, for at
 # most $2 seconds. It blocks on the log instead of polling it: a poll every
 # few milliseconds takes processor time from the program measured, and the
@@ -37,6 +36,7 @@ await_map() {
   grep -qE -m1 "$(map_pattern "$1")" < <(timeout "$2" tail -n +$((since + 1)) -f "$work/events")
 }
 
+# Milliseconds from $1 to the first window titled $2 mapped since line $since.
 after() {
   local at
   at=$(first_map "$2" | cut -d' ' -f1)
